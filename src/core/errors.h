@@ -1,0 +1,32 @@
+// Messages: counted user errors, warnings, fatal user errors, internal
+// errors, the out-of-memory report and debug output.  Everything goes to
+// standard error.  Input text is always an argument, never the format.
+#pragma once
+
+#define QEV_PRINTF(fmt_idx, arg_idx) __attribute__((format(printf, fmt_idx, arg_idx)))
+
+extern int Errorcount;  // user errors so far; the exit status (at most 127)
+extern int Debuglevel;  // bit set of debug classes, from -d
+
+// A counted error about line `line` of `file`; line <= 0 prints it bare.
+void l_yyerror(const char *file, int line, const char *fmt, ...) QEV_PRINTF(3, 4);
+// A warning, printed only while the warn parameter is on.
+void l_warning(const char *file, int line, const char *fmt, ...) QEV_PRINTF(3, 4);
+void warning(const char *fmt, ...) QEV_PRINTF(1, 2);
+// Fatal user errors: counted, then the run ends with error_exit.
+[[noreturn]] void ufatal(const char *fmt, ...) QEV_PRINTF(1, 2);
+[[noreturn]] void l_ufatal(const char *file, int line, const char *fmt, ...) QEV_PRINTF(3, 4);
+// Internal errors: print the report request and abort.
+[[noreturn]] void pfatal(const char *fmt, ...) QEV_PRINTF(1, 2);
+[[noreturn]] void l_pfatal(const char *file, int line, const char *fmt, ...) QEV_PRINTF(3, 4);
+[[noreturn]] void l_no_mem(const char *file, int line);
+// "can't open '%s'" as a fatal user error.
+[[noreturn]] void cant_open(const char *name);
+// Ends the run with the error count (at most 127) after the common clean-up.
+[[noreturn]] void error_exit();
+void debug(int level, const char *fmt, ...) QEV_PRINTF(2, 3);
+int debug_on(int level);
+// Rational-error hook installed by the driver: any rational error is internal.
+void doraterr(int code);
+// Prints line `line` of `file`, indented four blanks (cut after 251 characters).
+void print_offending_line(const char *file, int line);
