@@ -1,0 +1,115 @@
+// Empty call points of passes and services that are not built yet.  Each
+// block stands alone; delete it when the real function exists.
+#include "core/pending.h"
+#include "core/staffscale.h"
+#include "input/lex.h"
+#include "music/bar.h"
+#include "text/charnames.h"
+
+// ---- text tables ----
+void init_charinfo_table() {}  // not built yet
+
+// ---- symbol tables ----
+void init_symtbl() {}  // not built yet
+
+// ---- parameter store ----
+void initstructs() {}          // not built yet
+void asgnssv(SSV *) {}         // not built yet
+int Ignore_staffscale = 0;     // not built yet
+
+// ---- macro preprocessor ----
+void cmdline_macro(const char *) {}  // not built yet
+void preproc() {}                    // not built yet
+void mac_cleanup() {}                // not built yet
+void mac_error() {}                  // not built yet
+
+// ---- include files ----
+int popfile() { return 0; }  // not built yet
+
+// ---- conditional input ----
+void chk_ifdefs() {}  // not built yet
+int ifdebug = 0;      // not built yet
+
+// ---- scanner ----
+int yylex() { return 0; }           // not built yet
+char yytext[1] = "";                // not built yet
+int yyleng = 0;                     // not built yet
+FILE *yyin = nullptr;               // not built yet
+FILE *yyout = nullptr;              // not built yet
+int yylineno = 1;                   // not built yet
+const char *Curr_filename = "";     // not built yet
+
+// ---- grammar ----
+void yyerror(const char *, ...) {}  // not built yet
+
+// ---- bars ----
+void emptym_err(const char *) {}  // not built yet
+void check4barline_at_end() {}    // not built yet
+
+// ---- stuff items ----
+void reset_ped_state() {}                       // not built yet
+void chk4dangling_til_clauses(const char *) {}  // not built yet
+
+// ---- keymaps ----
+void map_all_strings() {}  // not built yet
+
+// ---- whole-score checks and feeds ----
+int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
+void chk_vis_feed() {}                                         // not built yet
+int Firstpageside = 1;                                         // not built yet
+
+// ---- block heights ----
+void calc_block_heights() {}  // not built yet
+
+// ---- tablature ----
+void tab2tabnote() {}  // not built yet
+
+// ---- phrase marks ----
+void conv_ph_eph() {}  // not built yet
+
+// ---- multirests ----
+void combine_rests(int) {}  // not built yet
+
+// ---- lyrics ----
+void set_maxverses() {}  // not built yet
+
+// ---- ties ----
+void tie() {}        // not built yet
+void tie_carry() {}  // not built yet
+
+// ---- measure extraction ----
+void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
+void extract(int, int) {}  // not built yet
+
+// ---- staff scale ----
+SSV *set_staffscale(int) { return nullptr; }  // not built yet
+
+// ---- transposition, chord lists ----
+void transgroups() {}  // not built yet
+void makechords() {}   // not built yet
+
+// ---- horizontal layout ----
+void setnotes() {}   // not built yet
+void setgrps() {}    // not built yet
+void restsyl() {}    // not built yet
+void abshorz() {}    // not built yet
+void beamstem() {}   // not built yet
+
+// ---- vertical layout ----
+void stuff() {}        // not built yet
+void relvert() {}      // not built yet
+void absvert() {}      // not built yet
+void fix_locvars() {}  // not built yet
+ATEND_INFO Atend_info;  // not built yet
+
+// ---- PostScript output ----
+void print_music() {}  // not built yet
+void trailer() {}      // not built yet
+short Pagenum = 1;     // not built yet
+int Last_pagenum = 1;  // not built yet
+
+// ---- MIDI output ----
+void gen_midi(const char *) {}  // not built yet
+
+// ---- main-list dump ----
+void print_mainll() {}  // not built yet

@@ -1,0 +1,110 @@
+// Call points of passes and services that are not built yet.  Each one is a
+// small self-contained block; whoever builds the real function deletes its
+// block here and in pending.cpp in the same step.
+#pragma once
+#include <cstdio>
+
+struct SSV;
+
+// ---- text tables (fonts are built; the character names are not) ----
+// init_charinfo_table: declared in text/charnames.h.
+
+// ---- symbol tables ----
+void init_symtbl();  // not built yet
+
+// ---- parameter store ----
+void initstructs();              // not built yet
+void asgnssv(SSV *ssv_p);        // not built yet
+extern int Ignore_staffscale;    // not built yet
+
+// ---- macro preprocessor ----
+void cmdline_macro(const char *def);  // not built yet
+void preproc();                       // not built yet
+void mac_cleanup();                   // not built yet
+void mac_error();                     // not built yet
+
+// ---- include files ----
+int popfile();  // not built yet
+
+// ---- conditional input ----
+void chk_ifdefs();    // not built yet
+extern int ifdebug;   // not built yet
+
+// ---- scanner (yylex, yyerror, yyin ... are declared in input/lex.h) ----
+
+// ---- bars: emptym_err, check4barline_at_end are declared in music/bar.h ----
+
+// ---- stuff items ----
+void reset_ped_state();                             // not built yet
+void chk4dangling_til_clauses(const char *reason);  // not built yet
+
+// ---- keymaps ----
+void map_all_strings();  // not built yet
+
+// ---- whole-score checks and feeds ----
+int set_firstpageside(int side);  // not built yet
+void chk_vis_feed();              // not built yet
+extern int Firstpageside;         // not built yet
+
+// ---- block heights ----
+void calc_block_heights();  // not built yet
+
+// ---- tablature ----
+void tab2tabnote();  // not built yet
+
+// ---- phrase marks ----
+void conv_ph_eph();  // not built yet
+
+// ---- multirests ----
+void combine_rests(int min_meas);  // not built yet
+
+// ---- lyrics ----
+void set_maxverses();  // not built yet
+
+// ---- ties ----
+void tie();        // not built yet
+void tie_carry();  // not built yet
+
+// ---- measure extraction ----
+void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
+void extract(int start, int end);                           // not built yet
+
+// ---- staff scale: set_staffscale is declared in core/staffscale.h ----
+
+// ---- transposition, chord lists ----
+void transgroups();  // not built yet
+void makechords();   // not built yet
+
+// ---- horizontal layout ----
+void setnotes();   // not built yet
+void setgrps();    // not built yet
+void restsyl();    // not built yet
+void abshorz();    // not built yet
+void beamstem();   // not built yet
+
+// ---- vertical layout ----
+void stuff();        // not built yet
+void relvert();      // not built yet
+void absvert();      // not built yet
+void fix_locvars();  // not built yet
+// Chord grids printed at the end: the fields page counting reads.
+struct ATEND_INFO {              // not built yet
+    int grids_used = 0;
+    int separate_page = 0;
+    int grids_per_row = 0;
+    int rows_per_leftpage = 0;
+    int rows_per_rightpage = 0;
+};
+extern ATEND_INFO Atend_info;    // not built yet
+
+// ---- PostScript output ----
+void print_music();         // not built yet
+void trailer();             // not built yet
+extern short Pagenum;       // not built yet
+extern int Last_pagenum;    // not built yet
+
+// ---- MIDI output ----
+void gen_midi(const char *filename);  // not built yet
+
+// ---- main-list dump ----
+void print_mainll();  // not built yet
