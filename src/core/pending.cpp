@@ -4,10 +4,6 @@
 #include "core/staffscale.h"
 #include "input/lex.h"
 #include "music/bar.h"
-#include "text/charnames.h"
-
-// ---- text tables ----
-void init_charinfo_table() {}  // not built yet
 
 // ---- symbol tables ----
 void init_symtbl() {}  // not built yet
@@ -52,6 +48,8 @@ void chk4dangling_til_clauses(const char *) {}  // not built yet
 
 // ---- keymaps ----
 void map_all_strings() {}  // not built yet
+int keymap_handle(const char *) { return 0; }  // not built yet
+int Keymap_used = 0;                            // not built yet
 
 // ---- whole-score checks and feeds ----
 int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet

@@ -6,9 +6,6 @@
 
 struct SSV;
 
-// ---- text tables (fonts are built; the character names are not) ----
-// init_charinfo_table: declared in text/charnames.h.
-
 // ---- symbol tables ----
 void init_symtbl();  // not built yet
 
@@ -40,6 +37,9 @@ void chk4dangling_til_clauses(const char *reason);  // not built yet
 
 // ---- keymaps ----
 void map_all_strings();  // not built yet
+// Handle (slot + 1) of the keymap of that name, 0 for none.
+int keymap_handle(const char *name);  // not built yet
+extern int Keymap_used;  // set once a string or parameter uses a keymap; not built yet
 
 // ---- whole-score checks and feeds ----
 int set_firstpageside(int side);  // not built yet
