@@ -10,7 +10,7 @@ void init_symtbl() {}  // not built yet
 
 // ---- parameter store ----
 void initstructs() {}          // not built yet
-void asgnssv(SSV *) {}         // not built yet
+void asgnssv(const SSV *) {}   // not built yet
 int Ignore_staffscale = 0;     // not built yet
 
 // ---- macro preprocessor ----
@@ -111,3 +111,16 @@ void gen_midi(const char *) {}  // not built yet
 
 // ---- main-list dump ----
 void print_mainll() {}  // not built yet
+
+// ---- music-line services and grammar state ----
+int rangecheck(int value, int min, int max, const char *) { return value >= min && value <= max; }  // not built yet
+int frangecheck(double value, double min, double max, const char *) { return value >= min && value <= max; }  // not built yet
+int get_shape_num(const char *) { return 0; }          // not built yet
+void addsym(const char *, float *, int) {}              // not built yet
+int accs_offset(const char *) { return 0; }             // not built yet
+SSV *get_lyr_dflt_timeunit_ssv() { return nullptr; }    // not built yet
+int Curr_font = 1;          // not built yet
+int Curr_size = 12;         // not built yet
+int Chord_at_a_time = 0;    // not built yet
+int Defining_multiple = 0;  // not built yet
+int Doing_timeunit = 0;     // not built yet

@@ -11,7 +11,7 @@ void init_symtbl();  // not built yet
 
 // ---- parameter store ----
 void initstructs();              // not built yet
-void asgnssv(SSV *ssv_p);        // not built yet
+void asgnssv(const SSV *ssv_p);  // not built yet
 extern int Ignore_staffscale;    // not built yet
 
 // ---- macro preprocessor ----
@@ -108,3 +108,16 @@ void gen_midi(const char *filename);  // not built yet
 
 // ---- main-list dump ----
 void print_mainll();  // not built yet
+
+// ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
+int rangecheck(int value, int min, int max, const char *name);            // not built yet
+int frangecheck(double value, double min, double max, const char *name);  // not built yet
+int get_shape_num(const char *name);                                      // not built yet
+void addsym(const char *name, float *coordlist_p, int coordtype);         // not built yet
+int accs_offset(const char *acclist);                                     // not built yet
+SSV *get_lyr_dflt_timeunit_ssv();                                         // not built yet
+extern int Curr_font;          // not built yet
+extern int Curr_size;          // not built yet
+extern int Chord_at_a_time;    // not built yet
+extern int Defining_multiple;  // not built yet
+extern int Doing_timeunit;     // not built yet
