@@ -1,6 +1,7 @@
 // Empty call points of passes and services that are not built yet.  Each
 // block stands alone; delete it when the real function exists.
 #include "core/pending.h"
+#include "core/defines.h"
 #include "core/staffscale.h"
 #include "input/lex.h"
 #include "music/bar.h"
@@ -38,9 +39,20 @@ const char *Curr_filename = "";     // not built yet
 // ---- grammar ----
 void yyerror(const char *, ...) {}  // not built yet
 
-// ---- bars ----
-void emptym_err(const char *) {}  // not built yet
-void check4barline_at_end() {}    // not built yet
+// ---- services that bars and measure completion call ----
+int contextcheck(int context_mask, const char *) { return (context_mask & C_MUSIC) != 0; }  // not built yet
+void chkmargin(double, double, double, double) {}  // not built yet
+int Got_some_data = 0;    // not built yet
+int Doing_MIDI = 0;       // not built yet
+void attach_lyrics2staffs(MAINLL *) {}  // not built yet
+void lyr_new_bar() {}                   // not built yet
+void do_rolls(MAINLL *) {}              // not built yet
+void meas_stuff_chk() {}                // not built yet
+void multi_stuff(int) {}                // not built yet
+void ped_endings(int) {}                // not built yet
+void init_reh(int, const char *, MAINLL *) {}  // not built yet
+void set_reh_string(BAR *, int, int, int, const char *) {}  // not built yet
+void set_mnum(BAR *, int) {}           // not built yet
 
 // ---- stuff items ----
 void reset_ped_state() {}                       // not built yet

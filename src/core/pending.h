@@ -31,6 +31,23 @@ extern int ifdebug;   // not built yet
 
 // ---- bars: emptym_err, check4barline_at_end are declared in music/bar.h ----
 
+// ---- services that bars and measure completion call ----
+struct MAINLL;
+struct BAR;
+int contextcheck(int context_mask, const char *name);           // not built yet
+void chkmargin(double top, double bottom, double left, double right);  // not built yet
+extern int Got_some_data;    // not built yet
+extern int Doing_MIDI;       // not built yet
+void attach_lyrics2staffs(MAINLL *mll_p);  // not built yet
+void lyr_new_bar();                        // not built yet
+void do_rolls(MAINLL *bar_mll_p);          // not built yet
+void meas_stuff_chk();                     // not built yet
+void multi_stuff(int nummeas);             // not built yet
+void ped_endings(int endingloc);           // not built yet
+void init_reh(int number, const char *letter, MAINLL *mll_p);  // not built yet
+void set_reh_string(BAR *bar_p, int family, int font, int size, const char *text);  // not built yet
+void set_mnum(BAR *bar_p, int number);     // not built yet
+
 // ---- stuff items ----
 void reset_ped_state();                             // not built yet
 void chk4dangling_til_clauses(const char *reason);  // not built yet

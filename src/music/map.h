@@ -43,3 +43,5 @@ int is_tab_range();
 // Input style of a voice in the current measure (IS_VOICE_INPUT ...).
 int input_style(int staff, int voice);
 void reset_input_style();
+// Drops the maps of a line that is not linked (syntax-error recovery).
+void drop_maps();
