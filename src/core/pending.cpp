@@ -135,4 +135,5 @@ int Curr_font = 1;          // not built yet
 int Curr_size = 12;         // not built yet
 int Chord_at_a_time = 0;    // not built yet
 int Defining_multiple = 0;  // not built yet
+int power_of2check(int value, const char *) { return value > 0 && (value & (value - 1)) == 0; }  // not built yet
 int Doing_timeunit = 0;     // not built yet

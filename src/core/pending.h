@@ -137,4 +137,5 @@ extern int Curr_font;          // not built yet
 extern int Curr_size;          // not built yet
 extern int Chord_at_a_time;    // not built yet
 extern int Defining_multiple;  // not built yet
+int power_of2check(int value, const char *name);  // not built yet
 extern int Doing_timeunit;     // not built yet

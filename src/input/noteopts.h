@@ -28,24 +28,32 @@
 //     ml_ho(HO_LEFT,0), "ho x" ml_ho(HO_VALUE,x); "hs s" ml_group_hs(s);
 //     "len x" ml_len(x); "slash n" ml_slash(n)
 //   time value: basic time n ......... t = ml_basictime(n) (1/2, 1/4: ml_multiwhole(code))
-//     each additive "+"|"-" item ..... ml_extra_time(sign, basic, dots)
-//                                      (before it, with its basic time: ml_extra_basictime(n))
+//     each additive "+"|"-" item ..... b = ml_extra_basictime(n) for its basic time,
+//                                      then ml_extra_time(+1|-1, b, its dots)
 //     the whole value ................ r = ml_time_item(basic, dots, has_extra)
+//                                      (for a group the first value; the added ones stay
+//                                      pending and split the group at its ";"; for a tuplet
+//                                      time or a parameter the total; with Doing_timeunit
+//                                      the first value, the list left in Extra_time_p)
 //     "m" after a value .............. ml_meas_after
 //     "m" alone ...................... r = ml_meas_alone()
-//     value given (not in a tuplet
-//     duration) ...................... ml_set_time(r)
+//     a group's time value, once read  ml_set_time(r)
 //     no time value .................. ml_no_time
 //   notes: before each note's accidentals ..... clear_curr_accs; each add_acc(name)
 //     each note ...................... ml_note(letter, accs_given, accs_after_octave,
-//                                      octave, ticks, paren, bend)
+//                                      octave code or ML_NO_OCTAVE, ticks, paren, bend)
+//                                      (paren ML_NOPAREN / ML_PAREN_ACCS / ML_PAREN_OCTAVE;
+//                                      accs_after_octave: "c4#" or "c4(#)" forms)
+//     "pitch ... (pitch2": pushback the letter, then "(", and add the first
+//                                      note with ML_NO_OCTAVE
 //     "(" note ")" ................... ml_note_paren (after the note)
 //     "r" ml_rest; "s" ml_space(0); "us" ml_space(1); "rpt" ml_rpt
 //     a string after a note on a non-tab staff: pass ml_bend_string(s) as bend
 //   note options: "?" ml_opt_small; "~" ml_opt_tie(style, dir, voice);
 //     "=tag" ml_note_tag(name); "^pitch" ml_opt_bend(letter, octave);
-//     "^/" ml_opt_smallbend; "hs s" ml_note_hs(s);
-//     "<" ml_slur_begin(style); each target ml_slur_target(letter, octave);
+//     "^/" ml_opt_smallbend; "hs s" ml_note_hs(s) (strings stay the caller's);
+//     "<" ml_slur_begin(style); each target ml_slur_target(letter, octave code
+//     or USE_DFLT_OCTAVE);
 //     empty "<>" ml_slur_empty; slide token ml_slur_nowhere(code);
 //     ">" [dir] [to voice] ml_slur_end(dir, voice)
 //     "to voice n" ................... v = ml_to_voice(n)
@@ -68,6 +76,7 @@
 //   the line's newline ............... contextcheck(C_MUSIC, "music information"),
 //                                      then ml_line_end
 //   "error T_NEWLINE" recovery ....... ml_syntax_error_reset
+//   a location tag check .............. var_valid (uses Defining_multiple, Chord_at_a_time)
 #pragma once
 #include "core/rational.h"
 
@@ -136,7 +145,7 @@ void ml_len(double value);
 void ml_slash(int n);
 RATIONAL ml_basictime(int n);
 RATIONAL ml_multiwhole(int code);
-void ml_extra_basictime(int n);
+RATIONAL ml_extra_basictime(int n);
 void ml_extra_time(int sign, RATIONAL basic, int dots);
 RATIONAL ml_time_item(RATIONAL basic, int dots, int has_extra);
 void ml_meas_after();
