@@ -53,7 +53,9 @@ void add_grid(char *name, char *gridtext);
 GRID *findgrid(char *chordname);
 GRID *nextgrid(GRID *prev_p);
 
-// Head shapes and note heads.
+// Head shapes and note heads.  init_heads_and_shapes enters the built-in
+// ones (init_symtbl calls it once).
+void init_heads_and_shapes();
 void add_shape(const char *name, const char *shapes);
 int get_shape_num(const char *name);
 int nheadchar(int shapenum, int basictime, int stemdir, int *font_p);

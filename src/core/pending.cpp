@@ -6,13 +6,18 @@
 #include "input/lex.h"
 #include "music/bar.h"
 
-// ---- symbol tables ----
-void init_symtbl() {}  // not built yet
-
-// ---- parameter store ----
-void initstructs() {}          // not built yet
-void asgnssv(const SSV *) {}   // not built yet
-int Ignore_staffscale = 0;     // not built yet
+// ---- parameter store: needs of the store from other services ----
+KEYMAP *get_keymap(const char *) { return nullptr; }  // not built yet
+int Tuning_used = 0;              // not built yet
+char *modify_chstr(char *string, int) { return string; }   // not built yet
+char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
+const char *ascii_str(const char *string, int, int, int)  // not built yet
+{
+    if (string == nullptr || string[0] == '\0' || string[1] == '\0') {
+        return "";
+    }
+    return string + 2;
+}
 
 // ---- macro preprocessor ----
 void cmdline_macro(const char *) {}  // not built yet
@@ -37,13 +42,13 @@ int yylineno = 1;                   // not built yet
 const char *Curr_filename = "";     // not built yet
 
 // ---- grammar ----
+int yydebug = 0;                    // not built yet: the trace flag
 void yyerror(const char *, ...) {}  // not built yet
 
 // ---- services that bars and measure completion call ----
 int contextcheck(int context_mask, const char *) { return (context_mask & C_MUSIC) != 0; }  // not built yet
 void chkmargin(double, double, double, double) {}  // not built yet
 int Got_some_data = 0;    // not built yet
-int Doing_MIDI = 0;       // not built yet
 void attach_lyrics2staffs(MAINLL *) {}  // not built yet
 void lyr_new_bar() {}                   // not built yet
 void do_rolls(MAINLL *) {}              // not built yet
@@ -135,5 +140,5 @@ int Curr_font = 1;          // not built yet
 int Curr_size = 12;         // not built yet
 int Chord_at_a_time = 0;    // not built yet
 int Defining_multiple = 0;  // not built yet
-int power_of2check(int value, const char *) { return value > 0 && (value & (value - 1)) == 0; }  // not built yet
 int Doing_timeunit = 0;     // not built yet
+int power_of2check(int value, const char *) { return value > 0 && (value & (value - 1)) == 0; }  // not built yet

@@ -4,15 +4,21 @@
 #pragma once
 #include <cstdio>
 
+// Built since: include their own headers; kept here so callers still compile.
+#include "core/ssv.h"      // initstructs, asgnssv, Ignore_staffscale
+#include "core/symtbl.h"   // init_symtbl
+
 struct SSV;
 
-// ---- symbol tables ----
-void init_symtbl();  // not built yet
-
-// ---- parameter store ----
-void initstructs();              // not built yet
-void asgnssv(const SSV *ssv_p);  // not built yet
-extern int Ignore_staffscale;    // not built yet
+// ---- parameter store: needs of the store from other services ----
+struct KEYMAP;
+KEYMAP *get_keymap(const char *name);  // not built yet
+extern int Tuning_used;                // not built yet
+// Chord-string services and the string-to-input-text conversion.
+char *modify_chstr(char *string, int modifier);   // not built yet
+char *tranchstr(char *chordstring, int staff);    // not built yet
+// Stand-in: only the plain text after the header bytes.
+const char *ascii_str(const char *string, int verbose, int pagenum, int modifier);  // not built yet
 
 // ---- macro preprocessor ----
 void cmdline_macro(const char *def);  // not built yet
@@ -37,7 +43,6 @@ struct BAR;
 int contextcheck(int context_mask, const char *name);           // not built yet
 void chkmargin(double top, double bottom, double left, double right);  // not built yet
 extern int Got_some_data;    // not built yet
-extern int Doing_MIDI;       // not built yet
 void attach_lyrics2staffs(MAINLL *mll_p);  // not built yet
 void lyr_new_bar();                        // not built yet
 void do_rolls(MAINLL *bar_mll_p);          // not built yet
@@ -137,5 +142,5 @@ extern int Curr_font;          // not built yet
 extern int Curr_size;          // not built yet
 extern int Chord_at_a_time;    // not built yet
 extern int Defining_multiple;  // not built yet
-int power_of2check(int value, const char *name);  // not built yet
 extern int Doing_timeunit;     // not built yet
+int power_of2check(int value, const char *name);  // not built yet

@@ -55,7 +55,7 @@ extern float _Page[NUMCTYPE];
 extern float _Cur[NUMCTYPE];
 extern float _Win[NUMCTYPE];
 extern const char *const Blockwin;
-extern float **Blockcoord_p_p;   // value of the "~blockwin" entry
+extern void **Blockcoord_p_p;    // value slot of the "~blockwin" entry
 
 // Bucket of a name: exclusive-or of its bytes, low 7 bits.
 int sym_hash(const char *name);
