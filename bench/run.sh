@@ -1,0 +1,31 @@
+#!/bin/sh
+# Front-half benchmark: wall time and peak memory of qev on generated pieces
+# (parse, checks and preparation; the run stops where layout would start).
+#   bench/run.sh [BUILD_DIR] [STAFFSxMEASURES ...]
+# Defaults: build directory "build", sizes 4x200 4x4000 40x1000.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build}
+[ $# -gt 0 ] && shift
+qev="$build/qev"
+[ -x "$qev" ] || { echo "no qev binary at $qev (build first)" >&2; exit 1; }
+[ $# -gt 0 ] || set -- 4x200 4x4000 40x1000
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+printf '%-10s %10s %12s %8s %s\n' size lines wall_s peak_MB status
+for size in "$@"; do
+    s=${size%x*}; m=${size#*x}
+    python3 "$here/genpiece.py" "$s" "$m" > "$work/piece.qev"
+    groups=$(grep -c '^[0-9]' "$work/piece.qev")
+    set +e
+    QEVQUIET=1 /usr/bin/time -f '%e %M' -o "$work/time" "$qev" "$work/piece.qev" \
+        > /dev/null 2> "$work/stderr"
+    status=$?
+    set -e
+    read wall kb < "$work/time"
+    printf '%-10s %10s %12s %8s %s\n' "$size" "$groups" "$wall" \
+        "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$status"
+    if [ "$status" -ne 0 ]; then
+        head -5 "$work/stderr" >&2
+    fi
+done
