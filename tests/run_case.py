@@ -8,6 +8,7 @@ A case is tests/cases/<area>/<name>.qev plus optional files beside it:
   <name>.env     KEY=VALUE lines added to the environment, -KEY removes one.
                  QEVQUIET=1 is set and the other QEV* variables are cleared
                  unless the case says otherwise.
+  The program sees its own name (the first argument) as "qev".
   <name>.stdin   fed to standard input (otherwise standard input is empty).
   <name>.status  expected exit status (default 0); "abort" for an abort.
   <name>.stderr  exact expected standard error (default: empty).
@@ -90,7 +91,7 @@ def main():
 
         stdin = read(base + ".stdin", "rb") if os.path.exists(base + ".stdin") else b""
         try:
-            proc = subprocess.run([qev] + args, executable=qev, cwd=work, env=env,
+            proc = subprocess.run(["qev"] + args, executable=qev, cwd=work, env=env,
                                   input=stdin, capture_output=True, timeout=60)
         except subprocess.TimeoutExpired:
             print("FAIL: timed out")

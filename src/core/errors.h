@@ -30,3 +30,11 @@ int debug_on(int level);
 void doraterr(int code);
 // Prints line `line` of `file`, indented four blanks (cut after 251 characters).
 void print_offending_line(const char *file, int line);
+
+// The one clean-up every way out of the run goes through: removes the
+// temporary macro file (safe to call more than once).
+void exit_cleanup();
+// Ends the run with `status` after the clean-up; a failed write of standard
+// output (the PostScript or preprocessor output) turns it into a fatal user
+// error, so a truncated output never ends with status 0.
+[[noreturn]] void qev_exit(int status);

@@ -1,5 +1,7 @@
 // The qev program: reads music input and runs every pass in order.
-int main()
+#include "core/driver.h"
+
+int main(int argc, char **argv)
 {
-    return 0;
+    qev_main(argc, argv);
 }
