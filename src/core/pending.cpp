@@ -57,7 +57,6 @@ void multi_stuff(int) {}                // not built yet
 void ped_endings(int) {}                // not built yet
 void init_reh(int, const char *, MAINLL *) {}  // not built yet
 void set_reh_string(BAR *, int, int, int, const char *) {}  // not built yet
-void set_mnum(BAR *, int) {}           // not built yet
 
 // ---- stuff items ----
 void reset_ped_state() {}                       // not built yet
@@ -142,3 +141,8 @@ int Chord_at_a_time = 0;    // not built yet
 int Defining_multiple = 0;  // not built yet
 int Doing_timeunit = 0;     // not built yet
 int power_of2check(int value, const char *) { return value > 0 && (value & (value - 1)) == 0; }  // not built yet
+
+// ---- parameter assignment: lyric fonts and accidentals tables ----
+void setlyrfont(int, int) {}                  // not built yet
+void setlyrsize(int, int) {}                  // not built yet
+int find_acctable(const char *) { return 0; }  // not built yet

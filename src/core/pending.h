@@ -51,7 +51,6 @@ void multi_stuff(int nummeas);             // not built yet
 void ped_endings(int endingloc);           // not built yet
 void init_reh(int number, const char *letter, MAINLL *mll_p);  // not built yet
 void set_reh_string(BAR *bar_p, int family, int font, int size, const char *text);  // not built yet
-void set_mnum(BAR *bar_p, int number);     // not built yet
 
 // ---- stuff items ----
 void reset_ped_state();                             // not built yet
@@ -144,3 +143,9 @@ extern int Chord_at_a_time;    // not built yet
 extern int Defining_multiple;  // not built yet
 extern int Doing_timeunit;     // not built yet
 int power_of2check(int value, const char *name);  // not built yet
+
+// ---- parameter assignment: lyric fonts and accidentals tables ----
+void setlyrfont(int staff, int font);  // not built yet
+void setlyrsize(int staff, int size);  // not built yet
+// 1 when an accidentals context of that name was defined.
+int find_acctable(const char *name);   // not built yet

@@ -7,10 +7,13 @@
 
 struct MAINLL;
 struct SSV;
+struct STRINGINFO;
 struct BAR;
 struct STAFFSET;
 
 extern int Vcombused;  // 1 once a vcombine names two or more voices
+// The six strings of stafflines=tab, top string first.
+extern const STRINGINFO Guitar[6];
 
 // brace (21) and bracket (22): ranges of staffs with optional labels
 // (internal strings, converted here).
@@ -35,7 +38,8 @@ void set_beamlist(MAINLL *mll_p);
 // stafflines: a tablature string (letter a..g, accidental '#', '&' or 0,
 // tick marks, octave or -1 when none) appended to the record's strings.
 void add_tab_string_info(int letter, int accidental, int nticks, int octave, SSV *ssv_p);
-// stafflines=tab: the standard six guitar strings into the record.
+// stafflines=tab: the standard six guitar strings for the record (the
+// grammar may instead set the record's strinfo to Guitar).
 void set_guitar_strings(MAINLL *mll_p);
 // The line count with the clef form (0 no clef, 1 clef, 2 drum clef).
 void asgn_stafflines(int count, int showclef, MAINLL *mll_p);
@@ -45,9 +49,9 @@ void chk_tab(MAINLL *mll_p);
 
 // key: count 0..7, accidental '#' (else flats), minor 1 or 0.
 void assign_key(int count, int accidental, int minor, MAINLL *mll_p);
-// The letter form: pitch letter, accidental '#', '&' or 0 (`acc_ok` 0 when
-// another accidental was written), minor 1 or 0.
-void assign_key_letter(int letter, int accidental, int acc_ok, int minor, MAINLL *mll_p);
+// The letter form: pitch letter a..g, the accidental written after it ('#',
+// '&', 0 for none, any other character is refused), minor 1 or 0.
+void assign_key_letter(int letter, int accidental, int minor, MAINLL *mll_p);
 // transpose (56) or addtranspose (57): direction 1 up, -1 down; interval
 // type 0 dim .. 4 aug; interval number.
 void assign_transpose(int var, int direction, int type, int number, MAINLL *mll_p);
@@ -65,7 +69,7 @@ void end_order(MAINLL *mll_p);
 // 4 dyn): its mark kind; only chord and dyn are valid.
 int order_modifier_kind(int modifier);
 
-// mnum on a bar line.
+// mnum on a bar line: the number of the measure after the bar.
 void set_mnum(BAR *bar_p, int number);
 
 // 1 when the brace and bracket ranges nest properly; each problem found is
