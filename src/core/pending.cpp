@@ -9,6 +9,7 @@
 // ---- parameter store: needs of the store from other services ----
 KEYMAP *get_keymap(const char *) { return nullptr; }  // not built yet
 int Tuning_used = 0;              // not built yet
+int dflt_place() { return PL_ABOVE; }  // not built yet
 char *modify_chstr(char *string, int) { return string; }   // not built yet
 char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
 const char *ascii_str(const char *string, int, int, int)  // not built yet
@@ -19,36 +20,14 @@ const char *ascii_str(const char *string, int, int, int)  // not built yet
     return string + 2;
 }
 
-// ---- macro preprocessor ----
-void cmdline_macro(const char *) {}  // not built yet
-void preproc() {}                    // not built yet
-void mac_cleanup() {}                // not built yet
-void mac_error() {}                  // not built yet
-
-// ---- include files ----
-int popfile() { return 0; }  // not built yet
-
-// ---- conditional input ----
-void chk_ifdefs() {}  // not built yet
-int ifdebug = 0;      // not built yet
-
-// ---- scanner ----
-int yylex() { return 0; }           // not built yet
-char yytext[1] = "";                // not built yet
-int yyleng = 0;                     // not built yet
-FILE *yyin = nullptr;               // not built yet
-FILE *yyout = nullptr;              // not built yet
-int yylineno = 1;                   // not built yet
-const char *Curr_filename = "";     // not built yet
+// ---- font files ----
+void parse_font_file(const char *) {}  // not built yet
 
 // ---- grammar ----
 int yydebug = 0;                    // not built yet: the trace flag
 void yyerror(const char *, ...) {}  // not built yet
 
 // ---- services that bars and measure completion call ----
-int contextcheck(int context_mask, const char *) { return (context_mask & C_MUSIC) != 0; }  // not built yet
-void chkmargin(double, double, double, double) {}  // not built yet
-int Got_some_data = 0;    // not built yet
 void attach_lyrics2staffs(MAINLL *) {}  // not built yet
 void lyr_new_bar() {}                   // not built yet
 void do_rolls(MAINLL *) {}              // not built yet
@@ -129,18 +108,8 @@ void gen_midi(const char *) {}  // not built yet
 void print_mainll() {}  // not built yet
 
 // ---- music-line services and grammar state ----
-int rangecheck(int value, int min, int max, const char *) { return value >= min && value <= max; }  // not built yet
-int frangecheck(double value, double min, double max, const char *) { return value >= min && value <= max; }  // not built yet
-int get_shape_num(const char *) { return 0; }          // not built yet
-void addsym(const char *, float *, int) {}              // not built yet
 int accs_offset(const char *) { return 0; }             // not built yet
 SSV *get_lyr_dflt_timeunit_ssv() { return nullptr; }    // not built yet
-int Curr_font = 1;          // not built yet
-int Curr_size = 12;         // not built yet
-int Chord_at_a_time = 0;    // not built yet
-int Defining_multiple = 0;  // not built yet
-int Doing_timeunit = 0;     // not built yet
-int power_of2check(int value, const char *) { return value > 0 && (value & (value - 1)) == 0; }  // not built yet
 
 // ---- parameter assignment: lyric fonts and accidentals tables ----
 void setlyrfont(int, int) {}                  // not built yet

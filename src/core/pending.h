@@ -14,24 +14,21 @@ struct SSV;
 struct KEYMAP;
 KEYMAP *get_keymap(const char *name);  // not built yet
 extern int Tuning_used;                // not built yet
+int dflt_place();                      // default place of a stuff item; not built yet
 // Chord-string services and the string-to-input-text conversion.
 char *modify_chstr(char *string, int modifier);   // not built yet
 char *tranchstr(char *chordstring, int staff);    // not built yet
 // Stand-in: only the plain text after the header bytes.
 const char *ascii_str(const char *string, int verbose, int pagenum, int modifier);  // not built yet
 
-// ---- macro preprocessor ----
-void cmdline_macro(const char *def);  // not built yet
-void preproc();                       // not built yet
-void mac_cleanup();                   // not built yet
-void mac_error();                     // not built yet
+// ---- macro preprocessor, include files, conditional input: built; their
+// headers are included here until every caller includes them itself ----
+#include "input/ifclause.h"
+#include "input/inputfile.h"
+#include "input/macros.h"
 
-// ---- include files ----
-int popfile();  // not built yet
-
-// ---- conditional input ----
-void chk_ifdefs();    // not built yet
-extern int ifdebug;   // not built yet
+// ---- font files ----
+void parse_font_file(const char *name);  // not built yet
 
 // ---- scanner (yylex, yyerror, yyin ... are declared in input/lex.h) ----
 
@@ -40,9 +37,6 @@ extern int ifdebug;   // not built yet
 // ---- services that bars and measure completion call ----
 struct MAINLL;
 struct BAR;
-int contextcheck(int context_mask, const char *name);           // not built yet
-void chkmargin(double top, double bottom, double left, double right);  // not built yet
-extern int Got_some_data;    // not built yet
 void attach_lyrics2staffs(MAINLL *mll_p);  // not built yet
 void lyr_new_bar();                        // not built yet
 void do_rolls(MAINLL *bar_mll_p);          // not built yet
@@ -131,18 +125,10 @@ void gen_midi(const char *filename);  // not built yet
 void print_mainll();  // not built yet
 
 // ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
-int rangecheck(int value, int min, int max, const char *name);            // not built yet
-int frangecheck(double value, double min, double max, const char *name);  // not built yet
-int get_shape_num(const char *name);                                      // not built yet
-void addsym(const char *name, float *coordlist_p, int coordtype);         // not built yet
+// rangecheck, frangecheck and power_of2check are built: input/check.h.
+#include "input/check.h"
 int accs_offset(const char *acclist);                                     // not built yet
 SSV *get_lyr_dflt_timeunit_ssv();                                         // not built yet
-extern int Curr_font;          // not built yet
-extern int Curr_size;          // not built yet
-extern int Chord_at_a_time;    // not built yet
-extern int Defining_multiple;  // not built yet
-extern int Doing_timeunit;     // not built yet
-int power_of2check(int value, const char *name);  // not built yet
 
 // ---- parameter assignment: lyric fonts and accidentals tables ----
 void setlyrfont(int staff, int font);  // not built yet

@@ -20,6 +20,8 @@
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
+#include "input/check.h"
+#include "input/gram_state.h"
 #include "input/noteopts.h"
 #include "input/lex.h"
 #include "input/timedssv.h"
@@ -56,6 +58,9 @@ constexpr int MAXMULTNUM = 1000;
 // The emptymeas text pushed into the scanner; its storage must outlive the
 // scan, so it is released only by the next proc_emptymeas call.
 char *EM_buffer = nullptr;
+
+// The bar being completed (rolls are applied on it).
+MAINLL *Curr_bar_mll_p = nullptr;
 
 // Voices whose emptymeas text was already pushed in this measure.  A text
 // that yields no list (a syntax error inside it) leaves the voice empty; it
@@ -217,7 +222,7 @@ void finish_bar()
         fix_grpsyl_list(mll_p);
         mll_p->u.staff_p->visible = svpath(mll_p->u.staff_p->staffno, VISIBLE)->visible;
     }
-    do_rolls(Mainlltc_p);
+    do_rolls(Curr_bar_mll_p != nullptr ? Curr_bar_mll_p : Mainlltc_p);
     Tuplet_state = 0;
     meas_stuff_chk();
     List_of_staffs_p = nullptr;
@@ -730,7 +735,17 @@ MAINLL *add_bar(int bartype, int linetype, int endingloc, MAINLL *where_p)
     } else if (linetype != LINE_NORMAL) {
         yyerror("bar modifier can only be 'dashed' or 'dotted'");
     }
+    // A measure that got no input still needs its STAFF records, and they
+    // must stand ahead of the bar.
+    if (bartype != RESTART && List_of_staffs_p == nullptr) {
+        bool at_tail = where_p == Mainlltc_p;
+        create_staffs();
+        if (at_tail) {
+            where_p = Mainlltc_p;
+        }
+    }
     insertMAINLL(mll_p, where_p);
+    Curr_bar_mll_p = mll_p;
     bar_p->timedssv = tssv_sort();
     do_bar(bartype);
     return mll_p;
@@ -1111,22 +1126,16 @@ void set_ending(MAINLL *mll_p, char *label)
 }
 } // namespace
 
-void bar_ending(MAINLL *mll_p, const char *label)
+void bar_ending(MAINLL *mll_p, char *label)
 {
     if (bar_of(mll_p) == nullptr) {
         return;
     }
-    char *text = nullptr;
     if (label != nullptr) {
-        size_t len = std::strlen(label);
-        text = new char[len + 3];
-        text[0] = 1;
-        text[1] = 12;
-        std::memcpy(text + 2, label, len + 1);
-        text = fix_string(text, 1, 12, Curr_filename, yylineno);
+        label = fix_string(label, 1, 12, Curr_filename, yylineno);
     }
     Endingloc = STARTITEM;
-    set_ending(mll_p, text);
+    set_ending(mll_p, label);
 }
 
 void bar_endending(MAINLL *mll_p)

@@ -82,7 +82,9 @@ int start_emptymeas(int bartype);
 MAINLL *bar_line(int bartype, int linetype, int precbartype);
 void bar_pad(MAINLL *mll_p, double steps);        // signed value
 void bar_tag(MAINLL *mll_p, const char *tagname);
-void bar_ending(MAINLL *mll_p, const char *label); // label as read (a string)
+// label: a string as the grammar builds it (header bytes, raw text); it
+// is converted here and kept by the bar.
+void bar_ending(MAINLL *mll_p, char *label);
 void bar_endending(MAINLL *mll_p);
 void bar_hidechanges(MAINLL *mll_p);
 void bar_mnum(MAINLL *mll_p, int num);

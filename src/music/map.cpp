@@ -17,6 +17,8 @@
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
+#include "input/check.h"
+#include "input/gram_state.h"
 #include "input/noteopts.h"
 #include "input/lex.h"
 #include "music/bar.h"

@@ -221,7 +221,7 @@ TEST_F(BarTest, BarOptionsLeaveOtherRecordsAlone)
     bar_pad(ssv_mll_p, 3.0);
     bar_hidechanges(ssv_mll_p);
     bar_endending(ssv_mll_p);
-    bar_ending(ssv_mll_p, "1.");
+    { char label[] = "\x01\x0c" "1."; bar_ending(ssv_mll_p, label); }
     bar_pad(nullptr, 3.0);
     end_bar_line(nullptr);
     EXPECT_EQ(std::memcmp(&before.used, &ssv_mll_p->u.ssv_p->used, sizeof before.used), 0);
