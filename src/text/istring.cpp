@@ -11,11 +11,7 @@
 
 #include "core/errors.h"
 #include "core/pending.h"
-#if __has_include("input/check.h")
 #include "input/check.h"
-#else
-int rangecheck(int value, int min, int max, const char *name);
-#endif
 #include "input/lex.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
@@ -690,7 +686,13 @@ int bs_pop(const char *file, int line, int *stop_p)
     }
     auto [ch, font] = Bs_stack.back();
     Bs_stack.pop_back();
-    int dist = static_cast<int>(width(font, 12, ch) * 250.0);
+    // The width at 12 points is table / 1000 inch; times 250 is table / 4,
+    // done in integers so that the truncation is exact.
+    const FONTREC &f = Fontinfo[font_index(font)];
+    int code = ch & 0xff;
+    int dist = 0;
+    if (code >= 32 && code < 32 + f.numchars && f.widths != nullptr)
+        dist = f.widths[code - 32] * 250 / 1000;
     if (dist < 1)
         dist = 1;
     if (dist > 191)
