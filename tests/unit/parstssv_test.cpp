@@ -11,6 +11,7 @@
 #include "core/mainll.h"
 #include "core/range.h"
 #include "core/ssv.h"
+#include "input/check.h"
 #include "input/gram_state.h"
 #include "input/lex.h"
 #include "input/parstssv.h"

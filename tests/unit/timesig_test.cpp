@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/ssv.h"
+#include "input/check.h"
 #include "input/gram_state.h"
 #include "input/lex.h"
 #include "input/parstssv.h"
