@@ -112,13 +112,21 @@ void qev_exit(int status)
 {
     exit_cleanup();
     // Standard output is the PostScript or preprocessor output; a failed
-    // write is only seen when the stream is flushed and closed.
-    bool failed = fflush(stdout) != 0 || ferror(stdout) != 0;
-    if (fclose(stdout) != 0) {
+    // write is only seen when the stream is flushed and closed.  A standard
+    // output that was never open (EBADF on close) had nothing written to it.
+    bool failed = false;
+    int err = 0;
+    errno = 0;
+    if (fflush(stdout) != 0 || ferror(stdout) != 0) {
         failed = true;
+        err = errno != 0 ? errno : EIO;
+    }
+    errno = 0;
+    if (fclose(stdout) != 0 && errno != EBADF && !failed) {
+        failed = true;
+        err = errno != 0 ? errno : EIO;
     }
     if (failed) {
-        int err = errno;
         Errorcount++;
         fprintf(stderr, "\n! Fatal user error: can't write output to '%s': %s\n",
                 Outfilename[0] != '\0' ? Outfilename : "standard output",
