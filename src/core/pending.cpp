@@ -8,7 +8,6 @@
 
 // ---- parameter store: needs of the store from other services ----
 KEYMAP *get_keymap(const char *) { return nullptr; }  // not built yet
-int Tuning_used = 0;              // not built yet
 int dflt_place() { return PL_ABOVE; }  // not built yet
 char *modify_chstr(char *string, int) { return string; }   // not built yet
 char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet

@@ -13,7 +13,7 @@ struct SSV;
 // ---- parameter store: needs of the store from other services ----
 struct KEYMAP;
 KEYMAP *get_keymap(const char *name);  // not built yet
-extern int Tuning_used;                // not built yet
+extern int Tuning_used;                // defined in input/noteopts.cpp
 int dflt_place();                      // default place of a stuff item; not built yet
 // Chord-string services and the string-to-input-text conversion.
 char *modify_chstr(char *string, int modifier);   // not built yet
