@@ -21,9 +21,10 @@
 #include "music/tuplet.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
-#if __has_include("input/check.h")
 #include "input/check.h"
-#endif
+#include "input/gram_state.h"
+#include "core/parmstate.h"
+#include "core/symtbl.h"
 
 GRPSYL *Curr_grpsyl_p = nullptr;
 GRPSYL *Last_grpsyl_p = nullptr;
@@ -61,11 +62,6 @@ const char *plain(const char *string)
         return "";
     }
     return string + 2;
-}
-
-bool is_pitch(int letter)
-{
-    return letter >= 'a' && letter <= 'g';
 }
 
 NOTE *last_note()

@@ -9,9 +9,10 @@
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/pending.h"
-#if __has_include("input/check.h")
 #include "input/check.h"
-#endif
+#include "input/gram_state.h"
+#include "core/parmstate.h"
+#include "core/symtbl.h"
 #include "input/lex.h"
 
 TIMEDSSV *Timedssv_p = nullptr;

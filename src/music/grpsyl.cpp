@@ -8,9 +8,10 @@
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/pending.h"
-#if __has_include("input/check.h")
 #include "input/check.h"
-#endif
+#include "input/gram_state.h"
+#include "core/parmstate.h"
+#include "core/symtbl.h"
 #include "core/ssv.h"
 #include "input/assign.h"
 #include "input/lex.h"
