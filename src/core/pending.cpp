@@ -2,7 +2,6 @@
 // block stands alone; delete it when the real function exists.
 #include "core/pending.h"
 #include "core/defines.h"
-#include "core/staffscale.h"
 #include "input/lex.h"
 #include "music/bar.h"
 
@@ -73,8 +72,6 @@ void tie_carry() {}  // not built yet
 void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
 void extract(int, int) {}  // not built yet
 
-// ---- staff scale ----
-SSV *set_staffscale(int) { return nullptr; }  // not built yet
 
 // ---- transposition, chord lists ----
 void transgroups() {}  // not built yet

@@ -84,7 +84,6 @@ void tie_carry();  // not built yet
 void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
 void extract(int start, int end);                           // not built yet
 
-// ---- staff scale: set_staffscale is declared in core/staffscale.h ----
 
 // ---- transposition, chord lists ----
 void transgroups();  // not built yet

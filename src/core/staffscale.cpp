@@ -76,7 +76,9 @@ double nearestline(double y)
 {
     double unit = 2.0 * Stepsize;
     double a = std::fabs(y);
-    double r = std::floor(a / unit + 0.5) * unit;
+    // The units are floats: a value a hair under a half step still counts
+    // as the half, which rounds away from 0.
+    double r = std::floor(a / unit + 0.5 + 1e-6) * unit;
     return y < 0.0 ? -r : r;
 }
 
