@@ -7,6 +7,8 @@
 
 #include "core/defines.h"
 #include "core/groups.h"
+#include "core/mainll.h"
+#include "core/pagesel.h"
 #include "core/ssv.h"
 #include "input/noteopts.h"
 #include "music/beaming.h"
@@ -224,4 +226,64 @@ TEST_F(BeamingTest, AltPairSplitsSurroundingBeam)
     EXPECT_EQ(marks(list_p), "SESESE");
     EXPECT_EQ(list_p->next->next->next->slash_alt, -2);
     free_grpsyls(list_p);
+}
+
+namespace {
+
+// Two staffs of one measure on a fresh main list; returns staff 1's node.
+MAINLL *two_staffs(GRPSYL *upper_p, GRPSYL *lower_p)
+{
+    Mainllhc_p = nullptr;
+    Mainlltc_p = nullptr;
+    MAINLL *first_p = newMAINLLstruct(S_STAFF, 1);
+    first_p->u.staff_p->staffno = 1;
+    first_p->u.staff_p->groups_p[0] = upper_p;
+    insertMAINLL(first_p, nullptr);
+    MAINLL *second_p = newMAINLLstruct(S_STAFF, 1);
+    second_p->u.staff_p->staffno = 2;
+    second_p->u.staff_p->groups_p[0] = lower_p;
+    insertMAINLL(second_p, first_p);
+    return first_p;
+}
+
+}  // namespace
+
+TEST_F(BeamingTest, CrossStaffBeamMatchesOnStaffBelow)
+{
+    Score.staffs = 2;
+    for (int s = 1; s <= 2; s++) {
+        Staff_vis[s] = 1;
+        for (int v = 1; v <= 3; v++) {
+            Voice_vis[s][v] = 1;
+        }
+    }
+    GRPSYL *upper_p = voice({"8c", "8s", "2s", "4s"});
+    upper_p->beamloc = STARTITEM;
+    upper_p->beamto = CS_BELOW;
+    upper_p->next->beamloc = ENDITEM;
+    upper_p->next->beamto = CS_BELOW;
+    GRPSYL *lower_p = voice({"8s", "8c", "2s", "4s"});
+    lower_p->beamloc = STARTITEM;
+    lower_p->beamto = CS_ABOVE;
+    lower_p->next->beamloc = ENDITEM;
+    lower_p->next->beamto = CS_ABOVE;
+    MAINLL *mll_p = two_staffs(upper_p, lower_p);
+    upper_p->vno = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(chk_crossbeam(upper_p, mll_p), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // Without the matching beam below the check reports and stops.
+    lower_p->beamloc = NOITEM;
+    lower_p->next->beamloc = NOITEM;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(chk_crossbeam(upper_p, mll_p), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("'bm with staff below' has no matching 'bm with staff above'"),
+              std::string::npos) << err;
+    EXPECT_EQ(err.find("failed to find ebm"), std::string::npos) << err;
+    free_grpsyls(upper_p);
+    free_grpsyls(lower_p);
+    Mainllhc_p = nullptr;
+    Mainlltc_p = nullptr;
 }

@@ -299,3 +299,122 @@ TEST_F(GrpsylTest, SlurTargetsAndDirections)
     EXPECT_EQ(gs_p->notelist[1].slurtolist[0].slurdir, DOWN);
     free_grpsyls(gs_p);
 }
+
+namespace {
+
+// One group through the music-line actions: time value, one note, options.
+GRPSYL *line_group(int basictime, int dots, int letter)
+{
+    ml_begin_group();
+    ml_no_brackets();
+    ml_set_time(ml_time_item(ml_basictime(basictime), dots, 0));
+    ml_note(letter, 0, 0, ML_NO_OCTAVE, 0, ML_NOPAREN, nullptr);
+    ml_notelist_done(1);
+    return Curr_grpsyl_p;
+}
+
+}  // namespace
+
+TEST_F(GrpsylTest, LineEbmOnAdditiveGroupMovesToLastPiece)
+{
+    ml_line_end();
+    GRPSYL *c_p = line_group(8, 0, 'c');
+    ml_bm(0, 0);
+    ml_end_group();
+    // 4d+8 with ebm
+    ml_begin_group();
+    ml_no_brackets();
+    RATIONAL basic = ml_basictime(4);
+    ml_extra_time(1, ml_extra_basictime(8), 0);
+    ml_set_time(ml_time_item(basic, 0, 1));
+    ml_note('d', 0, 0, ML_NO_OCTAVE, 0, ML_NOPAREN, nullptr);
+    ml_notelist_done(1);
+    ml_ebm();
+    GRPSYL *d_p = Curr_grpsyl_p;
+    ml_end_group();
+    ASSERT_NE(d_p->next, nullptr);
+    EXPECT_TRUE(EQ(d_p->fulltime, R(1, 4)));
+    EXPECT_TRUE(EQ(d_p->next->fulltime, R(1, 8)));
+    EXPECT_EQ(c_p->beamloc, STARTITEM);
+    EXPECT_EQ(d_p->beamloc, INITEM);
+    EXPECT_EQ(d_p->next->beamloc, ENDITEM);
+    EXPECT_EQ(d_p->notelist[0].tie, 1);
+    EXPECT_EQ(Curr_grpsyl_p, d_p->next);
+    // A following group without a time value takes the same additive value.
+    ml_begin_group();
+    ml_no_brackets();
+    ml_no_time();
+    ml_note('e', 0, 0, ML_NO_OCTAVE, 0, ML_NOPAREN, nullptr);
+    ml_notelist_done(1);
+    GRPSYL *e_p = Curr_grpsyl_p;
+    ml_end_group();
+    ASSERT_NE(e_p->next, nullptr);
+    EXPECT_TRUE(EQ(e_p->fulltime, R(1, 4)));
+    EXPECT_TRUE(EQ(e_p->next->fulltime, R(1, 8)));
+    ml_line_end();
+    free_grpsyls(Curr_gs_list_p);
+    Curr_gs_list_p = nullptr;
+}
+
+TEST_F(GrpsylTest, LineCopiesTimeAndPitchesFromGroupBefore)
+{
+    ml_line_end();
+    GRPSYL *c_p = line_group(8, 1, 'c');
+    ml_end_group();
+    ml_begin_group();
+    ml_no_brackets();
+    ml_no_time();
+    ml_notelist_done(0);
+    GRPSYL *copy_p = Curr_grpsyl_p;
+    ml_end_group();
+    EXPECT_EQ(c_p->next, copy_p);
+    EXPECT_TRUE(EQ(copy_p->fulltime, R(3, 16)));
+    EXPECT_EQ(copy_p->dots, 1);
+    ASSERT_EQ(copy_p->nnotes, 1);
+    EXPECT_EQ(copy_p->notelist[0].letter, 'c');
+    ml_line_end();
+    free_grpsyls(Curr_gs_list_p);
+    Curr_gs_list_p = nullptr;
+}
+
+TEST_F(GrpsylTest, LineCarriesBracketAttributesUntilCancelled)
+{
+    ml_line_end();
+    ml_begin_group();
+    ml_cue();
+    ml_bracket_carry(1);
+    ml_set_time(ml_time_item(ml_basictime(4), 0, 0));
+    ml_note('c', 0, 0, ML_NO_OCTAVE, 0, ML_NOPAREN, nullptr);
+    ml_notelist_done(1);
+    GRPSYL *a_p = Curr_grpsyl_p;
+    ml_end_group();
+    GRPSYL *b_p = line_group(4, 0, 'd');
+    ml_end_group();
+    ml_begin_group();
+    ml_bracket_cancel();
+    ml_set_time(ml_time_item(ml_basictime(4), 0, 0));
+    ml_note('e', 0, 0, ML_NO_OCTAVE, 0, ML_NOPAREN, nullptr);
+    ml_notelist_done(1);
+    GRPSYL *c_p = Curr_grpsyl_p;
+    ml_end_group();
+    EXPECT_EQ(a_p->grpsize, SMALL);
+    EXPECT_EQ(b_p->grpsize, SMALL);
+    EXPECT_EQ(b_p->attrcopied, 1);
+    EXPECT_EQ(c_p->grpsize, NORMAL);
+    ml_line_end();
+    free_grpsyls(Curr_gs_list_p);
+    Curr_gs_list_p = nullptr;
+}
+
+TEST_F(GrpsylTest, LineBasicTimeCorrections)
+{
+    struct { int given; int used; } table[] = {{512, 512}, {2048, 1024}, {12, 2}, {16, 16}};
+    for (const auto &row : table) {
+        ml_begin_group();
+        RATIONAL t = ml_basictime(row.given);
+        EXPECT_EQ(Curr_grpsyl_p->basictime, row.used);
+        EXPECT_TRUE(EQ(t, R(1, row.used)));
+        free_grpsyls(Curr_grpsyl_p);
+        Curr_grpsyl_p = nullptr;
+    }
+}

@@ -7,6 +7,7 @@
 #include "core/mainll.h"
 #include "core/range.h"
 #include "core/ssv.h"
+#include "input/gram_state.h"
 #include "input/noteopts.h"
 #include "input/timedssv.h"
 #include "music/grpsyl.h"
@@ -136,4 +137,27 @@ TEST_F(TimedssvTest, DiscardRemovesTheRefusedChange)
     EXPECT_EQ(kept_p->next, nullptr);
     TIMEDSSV *next_p = tssv_create(C_SCORE);
     EXPECT_EQ(kept_p->next, next_p);
+}
+
+TEST_F(TimedssvTest, RefusedOnChordAtATimeLineLeavesNothingBehind)
+{
+    Chord_at_a_time = 1;
+    testing::internal::CaptureStderr();
+    ml_tssv_begin(C_SCORE);
+    ml_tssv_number(DEFOCT, 3);
+    ml_tssv_end();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Timedssv_p, nullptr);
+    EXPECT_EQ(Curr_tssv_p, nullptr);
+    ml_begin_group();
+    ml_no_brackets();
+    ml_set_time(ml_time_item(ml_basictime(4), 0, 0));
+    ml_note('c', 0, 0, ML_NO_OCTAVE, 0, ML_NOPAREN, nullptr);
+    ml_notelist_done(1);
+    ml_end_group();
+    EXPECT_EQ(Timedssv_p, nullptr);
+    Chord_at_a_time = 0;
+    ml_line_end();
+    free_grpsyls(Curr_gs_list_p);
+    Curr_gs_list_p = nullptr;
 }
