@@ -14,7 +14,11 @@
 //              each option: bar_pad / bar_tag / bar_ending / bar_endending /
 //              bar_hidechanges / bar_mnum / bar_let / bar_num / bar_reh
 //              with Currstruct_p (they do nothing unless it is a BAR);
-//              at the newline: end_bar_line(Currstruct_p); Currstruct_p = NULL.
+//              at the newline: end_bar_line(Currstruct_p) (automatic measure
+//              numbers); Currstruct_p = NULL; then, while Alt_timesig_list is
+//              set, the grammar closes the context, makes the score SSV with
+//              line -1, alt_timesig_step(it), asgnssv, links it and returns
+//              to music context (its own context machinery).
 //   newscore / newpage: Currstruct_p = newscore_feed(pagefeed) (steps 1-4;
 //              the grammar then starts the new block in block context);
 //              each margin override: feed_margin(Currstruct_p, param index,
