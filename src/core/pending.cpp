@@ -100,8 +100,6 @@ int Last_pagenum = 1;  // not built yet
 // ---- MIDI output ----
 void gen_midi(const char *) {}  // not built yet
 
-// ---- main-list dump ----
-void print_mainll() {}  // not built yet
 
 // ---- music-line services and grammar state ----
 int accs_offset(const char *) { return 0; }             // not built yet

@@ -7,6 +7,7 @@
 // Built since: include their own headers; kept here so callers still compile.
 #include "core/ssv.h"      // initstructs, asgnssv, Ignore_staffscale
 #include "core/symtbl.h"   // init_symtbl
+#include "core/dump.h"     // print_mainll
 
 struct SSV;
 
@@ -120,8 +121,6 @@ extern int Last_pagenum;    // not built yet
 // ---- MIDI output ----
 void gen_midi(const char *filename);  // not built yet
 
-// ---- main-list dump ----
-void print_mainll();  // not built yet
 
 // ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
 // rangecheck, frangecheck and power_of2check are built: input/check.h.
