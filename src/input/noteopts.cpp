@@ -876,10 +876,6 @@ void ml_special_group()
         copy_notes(Curr_grpsyl_p, Last_grpsyl_p);
     } else if (Last_grpsyl_p != nullptr && Last_grpsyl_p->grpcont == REST) {
         Curr_grpsyl_p->grpcont = REST;
-    } else if (Last_grpsyl_p == nullptr) {
-        // Nothing to take the pitches from: the placeholder is reported at
-        // the bar like any group without notes.
-        copy_notes(Curr_grpsyl_p, nullptr);
     }
 }
 
