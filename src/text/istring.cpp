@@ -558,14 +558,9 @@ char *com_fix_string(char *string, int font, int size, const char *file, int lin
     cv.tags_ok = tags_ok;
     cv.context = context;
 
-    // The header bytes may be anything on entry; the text starts after them.
+    // The header bytes may be anything on entry (even 0); the text starts after them.
     cv.text = reinterpret_cast<const unsigned char *>(string + 2);
-    if (string[0] == '\0' || string[1] == '\0') {
-        // A header byte of 0 would hide the text; the caller made a bad raw string.
-        cv.len = 0;
-    } else {
-        cv.len = std::strlen(string + 2);
-    }
+    cv.len = std::strlen(string + 2);
 
     string[0] = static_cast<char>(font);
     if (!rangecheck(size, 1, 100, "size"))

@@ -324,6 +324,12 @@ TEST_F(TextFixString, MarksFontsUsed)
 TEST_F(TextFixString, NullStringStaysNull)
 {
     EXPECT_EQ(fix_string(nullptr, 1, 12, nullptr, 0), nullptr);
+    // Header bytes of 0 on entry still leave the text after them.
+    char raw[] = {0, 0, 'x', 0};
+    fix_string(raw, 2, 9, nullptr, 0);
+    EXPECT_EQ(raw[0], 2);
+    EXPECT_EQ(raw[1], 9);
+    EXPECT_STREQ(raw + 2, "x");
 }
 
 TEST_F(TextFixString, CommandLengthsCoverEveryByte)
