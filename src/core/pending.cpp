@@ -22,8 +22,6 @@ const char *ascii_str(const char *string, int, int, int)  // not built yet
 void parse_font_file(const char *) {}  // not built yet
 
 // ---- grammar ----
-int yydebug = 0;                    // not built yet: the trace flag
-void yyerror(const char *, ...) {}  // not built yet
 
 // ---- services that bars and measure completion call ----
 void attach_lyrics2staffs(MAINLL *) {}  // not built yet
@@ -109,3 +107,28 @@ SSV *get_lyr_dflt_timeunit_ssv() { return nullptr; }    // not built yet
 void setlyrfont(int, int) {}                  // not built yet
 void setlyrsize(int, int) {}                  // not built yet
 int find_acctable(const char *) { return 0; }  // not built yet
+
+// ---- grammar: families whose services are not built yet ----
+USER_SYMBOL *alloc_usym(const char *) { return nullptr; }  // not built yet
+void define_usym(USER_SYMBOL *) {}                         // not built yet
+void usym_postscript(char *) {}                            // not built yet
+void usym_bbox(int, int, int, int) {}                      // not built yet
+void usym_stemoffset(int, int) {}                          // not built yet
+void new_keymap(const char *) {}                           // not built yet
+void add_to_keymap(char *, char *) {}                      // not built yet
+char *map_print_str(char *string) { return string; }       // not built yet
+double cents2value(double) { return 1.0; }                 // not built yet
+namespace { int Pending_stuff_type = -1; }                 // not built yet
+void set_stuff_type(int stuff_type) { Pending_stuff_type = stuff_type; }  // not built yet
+int get_stuff_type() { return Pending_stuff_type; }        // not built yet
+void chk_stuff_header(int, int, int, int) {}               // not built yet
+void add_stuff_item(double, double, int, char *, int, double, double, int, double, int, int) {}  // not built yet
+void attach_stuff() {}                                     // not built yet
+GRPSYL *derive_lyrtime() { return nullptr; }               // not built yet
+void not_derived() {}                                      // not built yet
+void lyr_verse(int, int) {}                                // not built yet
+void proc_lyrics(GRPSYL *, char *) {}                      // not built yet
+void newROLLINFO() {}                                      // not built yet
+void setrolldir(int) {}                                    // not built yet
+void rollparam(int, int, int, int) {}                      // not built yet
+void rolloffset(double) {}                                 // not built yet

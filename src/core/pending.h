@@ -4,6 +4,11 @@
 #pragma once
 #include <cstdio>
 
+// The checks and the grammar's state are built (input/check.h,
+// input/gram_state.h); included here for the users of the former stubs.
+#include "input/check.h"
+#include "input/gram_state.h"
+
 // Built since: include their own headers; kept here so callers still compile.
 #include "core/ssv.h"      // initstructs, asgnssv, Ignore_staffscale
 #include "core/symtbl.h"   // init_symtbl
@@ -133,3 +138,37 @@ void setlyrfont(int staff, int font);  // not built yet
 void setlyrsize(int staff, int size);  // not built yet
 // 1 when an accidentals context of that name was defined.
 int find_acctable(const char *name);   // not built yet
+
+// ---- grammar: families whose services are not built yet ----
+struct GRPSYL;
+// user-defined symbols (symbol contexts)
+struct USER_SYMBOL;
+USER_SYMBOL *alloc_usym(const char *name);        // not built yet
+void define_usym(USER_SYMBOL *usym_p);           // not built yet
+void usym_postscript(char *text);                // not built yet: postscript= of the symbol being defined
+void usym_bbox(int llx, int lly, int urx, int ury);  // not built yet
+void usym_stemoffset(int up, int down);          // not built yet
+// keymaps
+void new_keymap(const char *name);               // not built yet
+void add_to_keymap(char *pattern, char *replacement);  // not built yet
+char *map_print_str(char *string);               // not built yet (returns string)
+// tuning ratios
+double cents2value(double cents);                // not built yet
+// stuff items
+void set_stuff_type(int stuff_type);             // not built yet
+int get_stuff_type();                            // not built yet
+void chk_stuff_header(int size, int modifier, int place, int dist_usage);  // not built yet
+void add_stuff_item(double start, double steps, int gracebackup, char *string, int til_bars,
+                    double til_offset, double til_steps, int til_gracebackup, double dist,
+                    int dist_usage, int aligntag);  // not built yet
+void attach_stuff();                             // not built yet
+// lyrics
+GRPSYL *derive_lyrtime();                        // not built yet
+void not_derived();                              // not built yet
+void lyr_verse(int begin, int end);              // not built yet
+void proc_lyrics(GRPSYL *template_p, char *string);  // not built yet
+// rolls
+void newROLLINFO();                              // not built yet
+void setrolldir(int dir);                        // not built yet
+void rollparam(int staff1, int voice1, int staff2, int voice2);  // not built yet
+void rolloffset(double beat);                    // not built yet

@@ -1,0 +1,264 @@
+// Value and context checks of the input: ranges, powers of two, the
+// context of a statement (with the switch to music context after six
+// refused music statements in a row), duplicate settings, transposition
+// intervals, visibility, the mark-order lists and page margins.
+#include "input/check.h"
+
+#include "core/defines.h"
+#include "core/errors.h"
+#include "core/mainll.h"
+#include "core/ssv.h"
+#include "input/lex.h"
+
+extern int Got_some_data;
+
+int Context = C_MUSIC;
+
+namespace {
+
+// Music-only statements met in a row while another context was current.
+int shouldBmusic = 0;
+
+struct CONTEXT_NAME {
+    int bit;
+    const char *name;
+};
+
+constexpr CONTEXT_NAME Context_names[] = {
+    {C_HEADER, "header"},         {C_FOOTER, "footer"},
+    {C_HEADER2, "header2"},       {C_FOOTER2, "footer2"},
+    {C_TOP, "top"},               {C_BOTTOM, "bottom"},
+    {C_TOP2, "top2"},             {C_BOTTOM2, "bottom2"},
+    {C_BLOCK, "block"},           {C_SCORE, "score"},
+    {C_STAFF, "staff"},           {C_VOICE, "voice"},
+    {C_MUSIC, "music"},           {C_GRIDS, "grids"},
+    {C_HEADSHAPES, "headshapes"}, {C_SYMBOL, "symbol"},
+    {C_KEYMAP, "keymap"},         {C_ACCIDENTALS, "accidentals"},
+    {C_CONTROL, "control"},
+};
+
+}  // namespace
+
+int l_rangecheck(int value, int min, int max, const char *name, const char *file, int line)
+{
+    if (value < min || value > max) {
+        l_yyerror(file, line, "%s (%d) is out of range (must be between %d and %d)",
+                  name, value, min, max);
+        return 0;
+    }
+    return 1;
+}
+
+int rangecheck(int value, int min, int max, const char *name)
+{
+    return l_rangecheck(value, min, max, name, Curr_filename, yylineno);
+}
+
+int erangecheck(int value, int min, int max, int empty, const char *name)
+{
+    if (value == empty || (value >= min && value <= max)) {
+        return 1;
+    }
+    l_yyerror(Curr_filename, yylineno,
+              "%s (%d) out of range (must be between %d to %d or set to nothing at all)",
+              name, value, min, max);
+    return 0;
+}
+
+int frangecheck(double value, double min, double max, const char *name)
+{
+    // Compared in single precision, so that a value typed equal to a
+    // bound passes although its double form is slightly off.
+    float v = static_cast<float>(value);
+    float lo = static_cast<float>(min);
+    float hi = static_cast<float>(max);
+    if (v < lo || v > hi) {
+        l_yyerror(Curr_filename, yylineno,
+                  "%s (%.3f) is out of range (must be between %.3f and %.3f)",
+                  name, static_cast<double>(v), static_cast<double>(lo),
+                  static_cast<double>(hi));
+        return 0;
+    }
+    return 1;
+}
+
+int power_of2check(int value, const char *name)
+{
+    if (value <= 0 || (value & (value - 1)) != 0) {
+        l_yyerror(Curr_filename, yylineno, "%s (%d) not a power of 2", name, value);
+        return 0;
+    }
+    return 1;
+}
+
+const char *contextname(int context)
+{
+    for (const CONTEXT_NAME &cn : Context_names) {
+        if (cn.bit == context) {
+            return cn.name;
+        }
+    }
+    return "unknown";
+}
+
+int contextcheck(int mask, const char *name)
+{
+    if (mask == C_MUSIC) {
+        if (Context != C_MUSIC) {
+            if (++shouldBmusic > 5) {
+                // Most likely the input forgot "music": recover by
+                // treating the rest as music.  The counter stays, so the
+                // following statements pass silently in music context.
+                l_yyerror(Curr_filename, yylineno,
+                          "guessing you forgot to specify 'music'; changing to music context to try to recover");
+                Context = C_MUSIC;
+            }
+        } else {
+            shouldBmusic = 0;
+        }
+    } else {
+        shouldBmusic = 0;
+    }
+
+    if ((Context & mask) != 0) {
+        return 1;
+    }
+    l_yyerror(Curr_filename, yylineno, "%s not valid in %s context", name, contextname(Context));
+    return 0;
+}
+
+void wrong_context(const char *name)
+{
+    l_yyerror(Curr_filename, yylineno, "%s parameter not valid in %s context", name,
+              contextname(Context));
+}
+
+void used_check(MAINLL *mll_p, int index, const char *name)
+{
+    if (mll_p == nullptr) {
+        l_yyerror(Curr_filename, yylineno, "can't set %s in %s context", name, contextname(Context));
+        return;
+    }
+    if (mll_p->str != S_SSV) {
+        pfatal("bad argument passed to used_check()");
+    }
+    if (index >= 0 && index < NUMFLDS && mll_p->u.ssv_p->used[index] == 1) {
+        l_warning(Curr_filename, yylineno, "setting of '%s' parameter overrides previous setting", name);
+    }
+}
+
+void chg_too_late(const char *name)
+{
+    if (Got_some_data == 1) {
+        l_yyerror(Curr_filename, yylineno,
+                  "Can't change %s after music or block data has been entered, or after saveparms",
+                  name);
+    }
+}
+
+void chkmargin(double top, double bottom, double left, double right)
+{
+    if (top < 0.0) {
+        top = Score.topmargin;
+    }
+    if (bottom < 0.0) {
+        bottom = Score.botmargin;
+    }
+    if (left < 0.0) {
+        left = Score.leftmargin;
+    }
+    if (right < 0.0) {
+        right = Score.rightmargin;
+    }
+    if (Score.pageheight - top - bottom < 0.5 || Score.pagewidth - left - right < 0.5) {
+        yyerror("page size minus margins is too small");
+    }
+}
+
+void chk_interval(int type, int number)
+{
+    if (number <= 0) {
+        yyerror("transposition interval must be > 0");
+        return;
+    }
+    int r = number % 7;
+    bool perfectable = (r == 1 || r == 4 || r == 5);
+    if (type == 2) {
+        if (!perfectable) {
+            yyerror("specified interval cannot be perfect");
+        }
+    } else if (type == 1 || type == 3) {
+        if (perfectable) {
+            yyerror("specified interval cannot be major or minor");
+        }
+    }
+}
+
+void check_at_least1visible()
+{
+    for (int s = Score.staffs; s >= 1; s--) {
+        if (s <= MAXSTAFFS && svpath(s, VISIBLE)->visible == YES) {
+            return;
+        }
+    }
+    yyerror("no staffs visible");
+}
+
+const char *markname(int kind)
+{
+    switch (kind) {
+    case MK_MUSSYM: return "mussym";
+    case MK_OCTAVE: return "octave";
+    case MK_DYN: return "dyn";
+    case MK_OTHERTEXT: return "othertext";
+    case MK_CHORD: return "chord";
+    case MK_LYRICS: return "lyrics";
+    case MK_ENDING: return "ending";
+    case MK_REHEARSAL: return "rehearsal";
+    case MK_PEDAL: return "pedal";
+    default: pfatal("markname(): missing case");
+    }
+}
+
+int valid_mark_item(int kind, int place)
+{
+    if (kind == MK_OCTAVE && place == PL_BETWEEN) {
+        return 0;
+    }
+    if ((kind == MK_ENDING || kind == MK_REHEARSAL) && place != PL_ABOVE) {
+        return 0;
+    }
+    if (kind == MK_PEDAL && place != PL_BELOW) {
+        return 0;
+    }
+    return 1;
+}
+
+void chk_order(SSV *ssv_p, int place)
+{
+    const char *placename;
+    switch (place) {
+    case PL_ABOVE: placename = "above"; break;
+    case PL_BELOW: placename = "below"; break;
+    case PL_BETWEEN: placename = "between"; break;
+    default: pfatal("chk_order: invalid place %d", place);
+    }
+
+    for (int k = 0; k < NUM_MARK; k++) {
+        int level = ssv_p->markorder[place][k];
+        if (level == 0) {
+            continue;
+        }
+        if (k == MK_LYRICS || k == MK_ENDING || k == MK_REHEARSAL || k == MK_PEDAL) {
+            for (int j = 0; j < NUM_MARK; j++) {
+                if (j != k && ssv_p->markorder[place][j] == level) {
+                    l_yyerror(Curr_filename, yylineno, "%s cannot be at same level as %s",
+                              markname(k), markname(j));
+                }
+            }
+        }
+        if (valid_mark_item(k, place) == 0) {
+            l_warning(Curr_filename, yylineno, "%s not valid in %sorder list", markname(k), placename);
+        }
+    }
+}

@@ -1,0 +1,37 @@
+// Definition contexts handled by the grammar itself: the accidentals
+// tables (pitch factors of accidental symbols, for tuning), the
+// restoreparms bookkeeping of control contexts, and the string pairs of
+// grids, headshapes and keymap contexts.
+#pragma once
+
+// One accidental symbol of an accidentals table.
+struct ACC_ENTRY {
+    int font = 0;                 // font of the symbol
+    int code = 0;                 // its code in that font
+    float offsets[7] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};  // letters a..g; -1 not given
+};
+
+// One accidentals context.
+struct ACC_TABLE {
+    char *name = nullptr;
+    ACC_ENTRY *info = nullptr;
+    int count = 0;
+    int room = 0;
+    ACC_TABLE *next = nullptr;    // next (older) table
+};
+
+extern ACC_TABLE *Acc_contexts_list_p;  // newest first
+
+// Entering an accidentals context named `name`.
+void new_acc_context(const char *name);
+// An entry line: the symbol `name` (plain text) ...
+void new_acc_entry(const char *name);
+// ... and the factor for letter a..g.
+void add_acc_offset(int letter, double factor);
+// Entering a control context.
+void reset_control_state();
+// saveparms / restoreparms items of a control context.
+void control_saveparms(const char *name);
+void control_restoreparms(const char *name);
+// A line of two strings (internal strings).
+void string_pair(char *first, char *second);
