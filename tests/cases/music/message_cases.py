@@ -16,7 +16,7 @@ cases = {
  "note-unknown-accidental-symbol": ('1: 1c{"nosuchsym"};\nbar\n', [(1, E, "No symbol named nosuchsym to use as accidental")], 1),
  "note-paren-octave-warns": ("1: 1c(4);\nbar\n", [(1, W, "parentheses around octave are extraneous; ignoring")], 0),
  "note-tie-on-rest": ("1: 1r~;\nbar\n", [(1, E, "can't tie a rest or space")], 1),
- "note-tie-without-note": ("1: ~;\nbar\n", [(1, E, "no note specified for '~'")], 1),
+ "note-tie-without-note": ("1: 1~;\nbar\n", [(1, E, "no note specified for '~'")], 1),
  "note-to-voice-range": ("1: 1c~ to voice 4;\nbar\n", [(1, E, "to voice must be between 1 and 3")], 1),
  "note-bend-string-off-tab": ('1: 1c "1/2";\nbar\n', [(1, E, "bend string not allowed on non-tablature staff; use ^")], 1),
  # bad attributes
@@ -41,7 +41,7 @@ cases = {
  "change-other-parameter-warns": ("1: <<score size=12>> 1c;\nbar\n", [(1, W, "parameter type cannot be changed mid-measure; ignoring")], 0),
  "change-twice-warns": ("1: <<staff defoct=3; defoct=4>> 1c;\nbar\n", [(1, W, "multiple changes of the same parameter; last used")], 0),
  "change-clef-in-voice-context": ("1: <<voice clef=treble>> 1c;\nbar\n", [(1, E, "can't change clef in voice context")], 1),
- "change-on-chord-at-a-time": ("[1;2]: <<score defoct=3>> 1ce;\nbar\n", [(1, E, "mid-measure changes not allowed on chord-at-a-time input")], 1),
+ "change-on-chord-at-a-time": ("[1;1]: <<score defoct=3>> 1ce;\nbar\n", [(1, E, "mid-measure changes not allowed on chord-at-a-time input")], 1),
 }
 for name, (text, msgs, status) in cases.items():
     base = os.path.join(out, name)
@@ -53,6 +53,9 @@ for name, (text, msgs, status) in cases.items():
             err += "\n{input}: line %d:\n    %s\n" % (line, lines[line - 1])
             last = line
         err += "%s: %s\n" % (kind, msg)
+    nerr = sum(1 for m in msgs if m[1] == E)
+    if nerr:
+        err += "\nstopping due to previous error%s\n" % ("" if nerr == 1 else "s")
     open(base + ".stderr", "w").write(err)
     if status:
         open(base + ".status", "w").write("%d\n" % status)
