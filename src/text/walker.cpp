@@ -106,7 +106,6 @@ void prep_pile(const char *pilestart, int font, int size)
     const UC *p = reinterpret_cast<const UC *>(pilestart) + 1;
     PILE_LINE cur;
     cur.start = p;
-    int marks = 0;
     for (;;) {
         UC b = *p;
         int off = static_cast<int>(p - cur.start);
@@ -127,8 +126,6 @@ void prep_pile(const char *pilestart, int font, int size)
         if (b == STR_KEYMAP)
             pfatal("prep_pile called before keymap processing");
         if (b == STR_L_ALIGN || b == STR_C_ALIGN) {
-            if (cur.align < 0)
-                marks++;
             cur.align = off + 1;
             cur.left_align = b == STR_L_ALIGN;
         } else if (b < 0xC0 || is_music_cmd(b)) {
@@ -146,7 +143,6 @@ void prep_pile(const char *pilestart, int font, int size)
         }
         p = reinterpret_cast<const UC *>(str_next_item(reinterpret_cast<const char *>(p)));
     }
-    (void)marks;
 
     // Lines without a mark align at their last digit, else their last character.
     for (PILE_LINE &ln : pi.lines) {
