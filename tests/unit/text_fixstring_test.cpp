@@ -128,6 +128,8 @@ TEST_F(TextFixString, EscapesGiveTheirBytes)
         {R"(1\/)", {'1', STR_SLASH}, ""},
         {R"(\m(x)y)", {STR_KEYMAP, 1, 'y'}, ""},
         {R"(\m( x )y)", {STR_KEYMAP, 1, 'y'}, ""},
+        {R"(\(begped))", {STR_MFONT0, 12, 70}, "", FONT_MUSIC0},  // the pedal strings
+        {R"(\(pedal))", {STR_MFONT0, 12, 71}, "", FONT_MUSIC0},
     };
     for (const CASE &c : cases) {
         RESULT r = convert(c.text, c.font, 12, c.mode);
