@@ -306,7 +306,13 @@ const char *after_header(const char *string)
     return string + 2;
 }
 
-std::vector<std::vector<SYM_ENTRY *>> Saved_time_maps;
+// Held through pointers that are never destroyed: the records they keep
+// live until the program ends, like every other definition.
+std::vector<std::vector<SYM_ENTRY *>> &Saved_time_maps = *new std::vector<std::vector<SYM_ENTRY *>>;
+
+// Every Time_map entry ever made: a restored snapshot may drop some from
+// the table, but they stay owned here.
+std::vector<SYM_ENTRY *> &Time_map_entries = *new std::vector<SYM_ENTRY *>;
 
 // Remembered beam-style [0] and time-unit [1] records of one time signature.
 struct TSIG_PARMS {
@@ -513,7 +519,11 @@ void remember_tsig_params(MAINLL *mll_p)
     if (key == nullptr || s < 0 || s > MAXSTAFFS || v < 0 || v > MAXVOICES) {
         return;
     }
-    SYM_ENTRY *e_p = makesym(Time_map, key);
+    SYM_ENTRY *e_p = findsym(Time_map, key);
+    if (e_p == nullptr) {
+        e_p = makesym(Time_map, key);
+        Time_map_entries.push_back(e_p);
+    }
     TSIG_PARMS *t_p = static_cast<TSIG_PARMS *>(e_p->value);
     if (ssv_p->used[BEAMSTYLE] == 1 || ssv_p->used[TIMEUNIT] == 1) {
         if (t_p == nullptr) {

@@ -1,11 +1,16 @@
 // The main list: creating, linking and unlinking nodes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/defines.h"
 #include "core/mainll.h"
 #include "input/lex.h"
 
 namespace {
+
+// Nodes that a test leaves off the list stay owned here.
+std::vector<MAINLL *> &Kept = *new std::vector<MAINLL *>;
 
 class MainlistTest : public ::testing::Test {
 protected:
@@ -16,6 +21,7 @@ TEST_F(MainlistTest, NewNodeCarriesItsRecord)
 {
     for (int type = S_SSV; type <= S_BLOCKHEAD; type++) {
         MAINLL *m_p = newMAINLLstruct(type, 7);
+        Kept.push_back(m_p);
         EXPECT_EQ(m_p->str, type);
         EXPECT_EQ(m_p->inputlineno, 7);
         EXPECT_EQ(m_p->inputfile, Curr_filename);
@@ -24,11 +30,13 @@ TEST_F(MainlistTest, NewNodeCarriesItsRecord)
         EXPECT_EQ(m_p->next, nullptr);
     }
     MAINLL *f_p = newMAINLLstruct(S_FEED, 1);
+    Kept.push_back(f_p);
     EXPECT_FLOAT_EQ(f_p->u.feed_p->leftmargin, -1.0f);
     EXPECT_FLOAT_EQ(f_p->u.feed_p->rightmargin, -1.0f);
     EXPECT_EQ(f_p->u.feed_p->leftmargin_mode, 0);
     EXPECT_EQ(f_p->u.feed_p->rightmargin_mode, 0);
-    EXPECT_EQ(newMAINLLstruct(S_BAR, 1)->u.bar_p->bartype, 0);
+    Kept.push_back(newMAINLLstruct(S_BAR, 1));
+    EXPECT_EQ(Kept.back()->u.bar_p->bartype, 0);
 }
 
 TEST_F(MainlistTest, UnknownTypeIsInternalError)
@@ -88,6 +96,7 @@ TEST_F(MainlistTest, NodeWithoutPlaceTakesItsNeighbours)
     EXPECT_EQ(c_p->inputlineno, 12);
 
     // Alone in the list it keeps what it has.
+    Kept.insert(Kept.end(), {a_p, b_p, c_p});
     Mainllhc_p = Mainlltc_p = nullptr;
     MAINLL *d_p = newMAINLLstruct(S_BAR, 0);
     d_p->inputfile = nullptr;
@@ -115,6 +124,7 @@ TEST_F(MainlistTest, UnlinkJoinsNeighbours)
     EXPECT_EQ(Mainlltc_p, a_p);
     EXPECT_EQ(a_p->next, nullptr);
     unlinkMAINLL(a_p);
+    Kept.insert(Kept.end(), {a_p, b_p, c_p});
     EXPECT_EQ(Mainllhc_p, nullptr);
     EXPECT_EQ(Mainlltc_p, nullptr);
 }

@@ -2,6 +2,8 @@
 // lines and score breaks, and around first and second endings.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/defines.h"
 #include "core/groups.h"
 #include "core/mainll.h"
@@ -9,9 +11,13 @@
 
 namespace {
 
+// Groups stay owned here, also those no list holds.
+std::vector<GRPSYL *> &Groups = *new std::vector<GRPSYL *>;
+
 GRPSYL *grp(int vno, int grace = NORMAL, int cont = NOTES, RATIONAL len = One_fourth)
 {
     GRPSYL *g_p = new GRPSYL{};
+    Groups.push_back(g_p);
     g_p->vno = static_cast<short>(vno);
     g_p->grpvalue = static_cast<short>(grace);
     g_p->grpcont = static_cast<short>(cont);

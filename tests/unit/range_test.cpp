@@ -96,12 +96,14 @@ TEST_F(RangeTest, AllTakesTheFirstOrLastVisibleStaff)
     EXPECT_EQ(Staffrange_p->begin, 3);
     EXPECT_EQ(Staffrange_p->all, 1);
 
+    free_staffrange();
     vis_staffs("1-2");
     begin_range(PL_BELOW);
     all();
     ASSERT_NE(Staffrange_p, nullptr);
     EXPECT_EQ(Staffrange_p->begin, 2);
 
+    free_staffrange();
     begin_range(PL_BETWEEN);
     all();
     EXPECT_EQ(Staffrange_p, nullptr);

@@ -47,8 +47,8 @@ TEST_F(SymtblTest, HashIsXorOfBytesLowSevenBits)
 
 TEST_F(SymtblTest, AddLookupAndRebind)
 {
-    float a[NUMCTYPE] = {};
-    float b[NUMCTYPE] = {};
+    static float a[NUMCTYPE];
+    static float b[NUMCTYPE];
     addsym("tag1", a, CT_GRPSYL);
     EXPECT_EQ(symval("tag1", nullptr), a);
     ASSERT_NE(find_coord(a), nullptr);
@@ -87,7 +87,7 @@ TEST_F(SymtblTest, BuiltinTagsAndWin)
     EXPECT_EQ(symval("_page", nullptr), _Page);
     EXPECT_EQ(symval("_cur", nullptr), _Cur);
     EXPECT_EQ(symval("_win", nullptr), _Win);
-    float block[NUMCTYPE] = {};
+    static float block[NUMCTYPE];
     set_win_coord(block);
     EXPECT_EQ(symval("_win", nullptr), block);
     EXPECT_EQ(is_builtin_tag(block), YES);
@@ -95,10 +95,10 @@ TEST_F(SymtblTest, BuiltinTagsAndWin)
     EXPECT_EQ(symval("_win", nullptr), _Win);
     EXPECT_EQ(is_builtin_tag(_Win), YES);
     EXPECT_EQ(is_builtin_tag(_Page), YES);
-    float g[NUMCTYPE] = {};
+    static float g[NUMCTYPE];
     addsym("grp", g, CT_GRPSYL);
     EXPECT_EQ(is_builtin_tag(g), NO);
-    float loose[NUMCTYPE] = {};
+    static float loose[NUMCTYPE];
     EXPECT_DEATH(is_builtin_tag(loose), "is_builtin_tag unable to find tag");
 }
 
@@ -134,7 +134,7 @@ TEST_F(SymtblTest, ReferencesFollowMovedArrays)
     EXPECT_EQ(find_coord(b)->flags, CT_NOTE);
 
     // Moving on again carries the references along.
-    float d[NUMCTYPE];
+    static float d[NUMCTYPE];
     upd_ref(c, d);
     EXPECT_EQ(ref_x, d);
     // An unregistered array: nothing happens.
@@ -144,19 +144,22 @@ TEST_F(SymtblTest, ReferencesFollowMovedArrays)
 
 TEST_F(SymtblTest, ReplacedInputCoordinateKeepsItsReferences)
 {
-    float a[NUMCTYPE] = {};
+    static float a[NUMCTYPE];
     addsym("rep", a, CT_BAR);
-    INPCOORD *old_p = new INPCOORD{};
+    static INPCOORD old_coord;
+    static INPCOORD new_coord;
+    INPCOORD *old_p = &old_coord;
     old_p->hor_p = symval("rep", &old_p->hor_p);
-    INPCOORD *new_p = new INPCOORD{*old_p};
+    INPCOORD *new_p = &new_coord;
+    *new_p = *old_p;
     rep_inpcoord(old_p, new_p);
-    float b[NUMCTYPE] = {};
+    static float b[NUMCTYPE];
     upd_ref(a, b);
     EXPECT_EQ(new_p->hor_p, b);
     EXPECT_EQ(old_p->hor_p, a);
 
     // An array that was never registered is passed over.
-    float loose[NUMCTYPE] = {};
+    static float loose[NUMCTYPE];
     INPCOORD o2{};
     o2.hor_p = loose;
     o2.vert_p = loose;
