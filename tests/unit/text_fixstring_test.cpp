@@ -312,6 +312,18 @@ TEST_F(TextFixString, RawBytesNeverBecomeCommandBytes)
     }
 }
 
+TEST_F(TextFixString, LongNamesAreNotFound)
+{
+    std::string name(5000, 'x');
+    RESULT r = convert("a\\(" + name + ")b");
+    EXPECT_EQ(r.bytes, bytes_of("a"));
+    EXPECT_EQ(r.messages, "'" + name + "' is not a valid character name\n");
+    r = convert("\\(" + name + " x)");
+    EXPECT_EQ(r.messages, "missing ) to end character name\n");
+    r = convert("\\f(" + name + ")\\s(" + name + ")");
+    EXPECT_EQ(r.messages, "unknown font specified\n");
+}
+
 TEST_F(TextFixString, MarksFontsUsed)
 {
     Fontinfo[font_index(FONT_PB)].used = 0;
