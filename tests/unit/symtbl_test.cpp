@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         init_once();
+        initstructs();
         Mainllhc_p = Mainlltc_p = nullptr;
         set_win_coord(nullptr);
     }
