@@ -1946,7 +1946,10 @@ void alt_timesig_at_bar()
     Currstruct_p = newMAINLLstruct(S_SSV, -1);
     Currstruct_p->u.ssv_p->context = C_SCORE;
     alt_timesig_step(Currstruct_p);
+    MAINLL *alt_p = Currstruct_p;
     end_prev_context();
+    // A record made by the program, not by an input line.
+    alt_p->inputlineno = -1;
     Currstruct_p = nullptr;
     Context = C_MUSIC;
 }

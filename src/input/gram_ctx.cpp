@@ -17,6 +17,8 @@
 #include "input/noteopts.h"
 #include "input/parstssv.h"
 
+#include <vector>
+
 MAINLL *Currstruct_p = nullptr;
 BLOCKHEAD *Currblock_p = nullptr;
 PRINTDATA **Next_print_link_p_p = nullptr;
@@ -44,6 +46,16 @@ MAINLL *new_ssv_record(int lineno)
     MAINLL *mll_p = newMAINLLstruct(S_SSV, lineno);
     mll_p->inputfile = Curr_filename;
     return mll_p;
+}
+
+// The ranges of a list in input order (the lists hold the newest first).
+std::vector<RANGELIST *> in_order(RANGELIST *list_p)
+{
+    std::vector<RANGELIST *> ranges;
+    for (RANGELIST *r_p = list_p; r_p != nullptr; r_p = r_p->next) {
+        ranges.push_back(r_p);
+    }
+    return std::vector<RANGELIST *>(ranges.rbegin(), ranges.rend());
 }
 
 // Number of voices that staff s may have under its vscheme in force.
@@ -74,7 +86,7 @@ void clone_staff_ssvs(MAINLL *orig_p, MAINLL *after)
 {
     SSV *ssv_p = orig_p->u.ssv_p;
     for (SVRANGELIST *svl_p = Svrangelist_p; svl_p != nullptr; svl_p = svl_p->next) {
-        for (RANGELIST *r_p = svl_p->sranges; r_p != nullptr; r_p = r_p->next) {
+        for (RANGELIST *r_p : in_order(svl_p->sranges)) {
             for (int s = r_p->begin; s <= r_p->end && s <= Score.staffs; s++) {
                 if (s < 1 || s > MAXSTAFFS) {
                     continue;
@@ -92,14 +104,18 @@ void clone_voice_ssvs(MAINLL *orig_p, MAINLL *after)
 {
     SSV *ssv_p = orig_p->u.ssv_p;
     int other_than_3 = 0;
+    int any_voice = 0;   // voice 3 is named
     for (SVRANGELIST *svl_p = Svrangelist_p; svl_p != nullptr; svl_p = svl_p->next) {
-        for (RANGELIST *r_p = svl_p->sranges; r_p != nullptr; r_p = r_p->next) {
+        for (RANGELIST *r_p : in_order(svl_p->sranges)) {
             for (int s = r_p->begin; s <= r_p->end && s <= Score.staffs; s++) {
                 if (s < 1 || s > MAXSTAFFS) {
                     continue;
                 }
                 int n = voices_of(s);
-                for (RANGELIST *v_p = svl_p->vranges; v_p != nullptr; v_p = v_p->next) {
+                for (RANGELIST *v_p : in_order(svl_p->vranges)) {
+                    if (v_p->begin <= 3 && v_p->end >= 3) {
+                        any_voice = 1;
+                    }
                     for (int v = v_p->begin; v <= v_p->end && v <= n; v++) {
                         if (v < 1) {
                             continue;
@@ -115,7 +131,9 @@ void clone_voice_ssvs(MAINLL *orig_p, MAINLL *after)
             }
         }
     }
-    if (ssv_p->used[ALIGNRESTS] == 1 && other_than_3 == 0) {
+    // Only a list that names voice 3 gets the voice-3 message: one that
+    // names no valid voice at all was already reported by chk_ssv_ranges.
+    if (ssv_p->used[ALIGNRESTS] == 1 && other_than_3 == 0 && any_voice) {
         l_warning(orig_p->inputfile, orig_p->inputlineno, "alignrests not used for voice 3; ignoring");
     }
 }
@@ -124,7 +142,7 @@ void clone_voice_ssvs(MAINLL *orig_p, MAINLL *after)
 void chk_ssv_ranges(int context)
 {
     for (SVRANGELIST *svl_p = Svrangelist_p; svl_p != nullptr; svl_p = svl_p->next) {
-        for (RANGELIST *r_p = svl_p->sranges; r_p != nullptr; r_p = r_p->next) {
+        for (RANGELIST *r_p : in_order(svl_p->sranges)) {
             for (int s = r_p->begin; s <= r_p->end; s++) {
                 if (s < 1 || s > Score.staffs || s > MAXSTAFFS) {
                     continue;
@@ -133,7 +151,7 @@ void chk_ssv_ranges(int context)
                     return;
                 }
                 int n = voices_of(s);
-                for (RANGELIST *v_p = svl_p->vranges; v_p != nullptr; v_p = v_p->next) {
+                for (RANGELIST *v_p : in_order(svl_p->vranges)) {
                     for (int v = v_p->begin; v <= v_p->end; v++) {
                         if (v >= 1 && v <= n) {
                             return;
@@ -162,11 +180,13 @@ void first_of_ranges(short *staff_p, short *voice_p)
     if (Svrangelist_p == nullptr) {
         return;
     }
-    if (Svrangelist_p->sranges != nullptr) {
-        *staff_p = Svrangelist_p->sranges->begin;
+    std::vector<RANGELIST *> sranges = in_order(Svrangelist_p->sranges);
+    std::vector<RANGELIST *> vranges = in_order(Svrangelist_p->vranges);
+    if (!sranges.empty()) {
+        *staff_p = sranges.front()->begin;
     }
-    if (Svrangelist_p->vranges != nullptr) {
-        *voice_p = Svrangelist_p->vranges->begin;
+    if (!vranges.empty()) {
+        *voice_p = vranges.front()->begin;
     }
 }
 
@@ -199,6 +219,18 @@ MAINLL *tail_feed()
         insertMAINLL(feed_p, Mainlltc_p);
     }
     return Mainlltc_p;
+}
+
+// The feed that follows a block: input line -1 marks it as made for the
+// block, so that a newscore right after the block replaces it.
+void link_block_feed()
+{
+    MAINLL *after_p = newMAINLLstruct(S_FEED, -1);
+    after_p->inputfile = Curr_filename;
+    insertMAINLL(after_p, Mainlltc_p);
+    // Linking gives a node without a line that of its neighbour; this one
+    // must keep its mark.
+    after_p->inputlineno = -1;
 }
 
 }  // namespace
@@ -426,9 +458,7 @@ void ctx_block(int context, int side)
                           "leftpage/rightpage cannot be used on blocks; ignoring");
             }
             Got_some_data = 1;
-            MAINLL *after_p = newMAINLLstruct(S_FEED, -1);
-            after_p->inputfile = Curr_filename;
-            insertMAINLL(after_p, Mainlltc_p);
+            link_block_feed();
         }
     }
 
@@ -446,7 +476,5 @@ void new_block_after_feed()
     bh_p->inputfile = Curr_filename;
     bh_p->u.blockhead_p = Currblock_p;
     insertMAINLL(bh_p, Mainlltc_p);
-    MAINLL *after_p = newMAINLLstruct(S_FEED, -1);
-    after_p->inputfile = Curr_filename;
-    insertMAINLL(after_p, Mainlltc_p);
+    link_block_feed();
 }

@@ -158,8 +158,8 @@ void string_pair(char *first, char *second)
         add_to_keymap(first, second);
         break;
     default:
-        // The newline has already been counted: the pair is on the line before.
-        l_warning(Curr_filename, yylineno - 1,
+        // Reduced before its newline is counted: this is the line of the pair.
+        l_warning(Curr_filename, yylineno,
                   "unexpected pair of text strings (possibly intended to be in grids, headshapes, or keymap context, or missing + for concatenation?)");
         break;
     }
