@@ -432,9 +432,19 @@ TEST_F(DumpTest, TablatureNoteShowsStringFretAndBend)
     g_p->notelist[0].octave = 1 * 4096 + 1 * 64 + 2;
     g_p->notelist[0].acc_paren = 1;
     m_p->u.staff_p->groups_p[0] = g_p;
+    // A bend of more whole steps than 16 bits can pack keeps its value.
+    GRPSYL *g2_p = new_group(GROUP);
+    g2_p->nnotes = 1;
+    g2_p->notelist = new NOTE[1]{};
+    g2_p->notelist[0].letter = 0;
+    g2_p->notelist[0].acclist[0] = NOFRET;
+    g2_p->notelist[0].octave = 20 * 4096 + 3 * 64 + 4;
+    g_p->next = g2_p;
+    g2_p->prev = g_p;
     std::string out = dump();
     EXPECT_NE(out.find("\tstaffno = 1, visible = n\n"), std::string::npos);
     EXPECT_NE(out.find("\t\t\tstring 2, fret 5, bend 1 1/2, fret_paren 1\n"), std::string::npos);
+    EXPECT_NE(out.find("\t\t\tstring 0, fret 100, bend 20 3/4, fret_paren 0\n"), std::string::npos);
 }
 
 TEST(StypeName, NamesRecordCodes)
