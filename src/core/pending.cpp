@@ -106,7 +106,6 @@ SSV *get_lyr_dflt_timeunit_ssv() { return nullptr; }    // not built yet
 // ---- parameter assignment: lyric fonts and accidentals tables ----
 void setlyrfont(int, int) {}                  // not built yet
 void setlyrsize(int, int) {}                  // not built yet
-int find_acctable(const char *) { return 0; }  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 USER_SYMBOL *alloc_usym(const char *) { return nullptr; }  // not built yet

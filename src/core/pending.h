@@ -8,6 +8,7 @@
 // input/gram_state.h); included here for the users of the former stubs.
 #include "input/check.h"
 #include "input/gram_state.h"
+#include "input/gram_defs.h"   // find_acctable
 
 // Built since: include their own headers; kept here so callers still compile.
 #include "core/ssv.h"      // initstructs, asgnssv, Ignore_staffscale
@@ -136,8 +137,6 @@ SSV *get_lyr_dflt_timeunit_ssv();                                         // not
 // ---- parameter assignment: lyric fonts and accidentals tables ----
 void setlyrfont(int staff, int font);  // not built yet
 void setlyrsize(int staff, int size);  // not built yet
-// 1 when an accidentals context of that name was defined.
-int find_acctable(const char *name);   // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;

@@ -30,6 +30,19 @@ char *copy_text(const char *text)
 
 }  // namespace
 
+int find_acctable(const char *name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    for (ACC_TABLE *t_p = Acc_contexts_list_p; t_p != nullptr; t_p = t_p->next) {
+        if (std::strcmp(t_p->name, name) == 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void new_acc_context(const char *name)
 {
     for (ACC_TABLE *t_p = Acc_contexts_list_p; t_p != nullptr; t_p = t_p->next) {

@@ -22,6 +22,8 @@ struct ACC_TABLE {
 
 extern ACC_TABLE *Acc_contexts_list_p;  // newest first
 
+// 1 when an accidentals context of that name was defined.
+int find_acctable(const char *name);
 // Entering an accidentals context named `name`.
 void new_acc_context(const char *name);
 // An entry line: the symbol `name` (plain text) ...
