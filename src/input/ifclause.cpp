@@ -235,6 +235,13 @@ int skip2else()
     }
 }
 
+void reset_ifclause()
+{
+    If_count = 0;
+    If_length = 0;
+    If_errs = 0;
+}
+
 void chk_ifdefs()
 {
     if (If_count != 0) {

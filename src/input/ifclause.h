@@ -19,6 +19,8 @@ void if_invalid_char(int c);         // an invalid character in the clause
 void if_then();                      // "then": evaluate and open the block
 // Skips to the else (1) or endif (0) of the current block.
 int skip2else();
+// Forgets the open blocks and the clause being collected.
+void reset_ifclause();
 // Reports "missing endif" while a block is open.
 void chk_ifdefs();
 // The evaluator: its input, and the whole evaluation (1 true, 0 false or error).

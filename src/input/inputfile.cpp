@@ -110,6 +110,24 @@ int popfile()
     return 1;
 }
 
+void reset_filestack()
+{
+    // Level i's stream is saved in entry i + 1; the top one is yyin.
+    for (std::size_t i = 1; i < Filestack.size(); i++) {
+        if (Filestack[i].file != nullptr) {
+            fclose(Filestack[i].file);
+        }
+    }
+    if (!Filestack.empty()) {
+        if (yyin != nullptr) {
+            fclose(yyin);
+        }
+        yyin = Filestack[0].file;
+    }
+    Filestack.clear();
+    Fstkptr = -1;
+}
+
 FILE *find_file(std::string &name)
 {
     FILE *fp = fopen(name.c_str(), "rb");

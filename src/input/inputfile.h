@@ -28,6 +28,8 @@ void pushfile(FILE *fp, const char *fname, int lineno, std::shared_ptr<MACRO> ma
 int popfile();
 // The level at index i (0 is the outermost), for macro name resolution.
 const FILEREC &filestack_level(int i);
+// Closes the streams of every open level and empties the stack.
+void reset_filestack();
 // Finds and pushes an include file.
 void includefile(const char *name);
 // Opens name as written, then along QEVPATH; on a QEVPATH hit name becomes the full path.

@@ -58,3 +58,7 @@ int top_is_strbuff();
 int top_is_eofbuff();
 // Releases a string buffer that ran out while the scanner read it.
 void end_strbuff();
+// Forgets every input level, macro and open conditional and returns the
+// scanner to its state before the first token (the caller sets yyin again).
+// For programs that scan many inputs in one process, such as the fuzzer.
+void lex_reset();

@@ -550,6 +550,15 @@ void mac_cleanup()
     // Bodies live in memory only: there is no file to remove.
 }
 
+void reset_macros()
+{
+    for (auto &bucket : Mactable) {
+        bucket.clear();
+    }
+    Saved_mac_tables.clear();
+    Saved_macs_index.clear();
+}
+
 void preproc()
 {
     while (yylex() != 0) {

@@ -46,5 +46,7 @@ int not_in_mac(int count);
 void mac_error();
 // Forgets the macro store; nothing is ever written to disk.
 void mac_cleanup();
+// Forgets every macro and saved table.
+void reset_macros();
 // -E: writes every token of the expanded input to standard output.
 void preproc();
