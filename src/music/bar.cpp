@@ -67,8 +67,17 @@ MAINLL *Curr_bar_mll_p = nullptr;
 // then gets a measure space instead of the same text again.
 bool EM_tried[MAXSTAFFS + 1][MAXVOICES];
 
-// Parameters whose change forbids a measure repeat right after it.
-constexpr int mrpt_ssv_list[] = {TIME, DEFOCT, CLEF, TRANSPOSE, ADDTRANSPOSE, STAFFS};
+// Parameters whose change forbids a measure repeat right after it, with
+// the keyword the message names (the general parameter-name table leaves
+// several of these empty).
+struct MRPT_SSV {
+    int param;
+    const char *name;
+};
+constexpr MRPT_SSV mrpt_ssv_list[] = {
+    {TIME, "time"},         {DEFOCT, "defoct"},           {CLEF, "clef"},
+    {TRANSPOSE, "transpose"}, {ADDTRANSPOSE, "addtranspose"}, {STAFFS, "staffs"},
+};
 
 int voices_of(int staffno)
 {
@@ -256,7 +265,8 @@ int chk_mrpt_ssv_interactions(MAINLL *prevstaff_p, MAINLL *mll_p)
             continue;
         }
         SSV *ssv_p = m_p->u.ssv_p;
-        for (int param : mrpt_ssv_list) {
+        for (const MRPT_SSV &entry : mrpt_ssv_list) {
+            int param = entry.param;
             if (ssv_p->used[param] == 0) {
                 continue;
             }
@@ -276,7 +286,7 @@ int chk_mrpt_ssv_interactions(MAINLL *prevstaff_p, MAINLL *mll_p)
             }
             if (report) {
                 l_yyerror(mll_p->inputfile, mll_p->inputlineno, "can't use mrpt after %s change",
-                          parm_name(param));
+                          entry.name);
                 bad = 1;
             }
         }
@@ -305,6 +315,14 @@ void fix_mrpt(MAINLL *mll_p)
                       "if one voice is mrpt, other voices cannot contain notes or rests");
             voices2spaces(mll_p);
             return;
+        }
+    }
+    // The lookup across the bar goes by the group's own staff and voice,
+    // which the voice's list does not carry yet at this point.
+    for (int v = 0; v < MAXVOICES; v++) {
+        for (GRPSYL *g_p = staff_p->groups_p[v]; g_p != nullptr; g_p = g_p->next) {
+            g_p->staffno = staff_p->staffno;
+            g_p->vno = v + 1;
         }
     }
     GRPSYL *first_p = staff_p->groups_p[0];
@@ -717,6 +735,22 @@ void push_emptymeas(int staffno, int voice, const char *text)
     new_lexstrbuff(EM_buffer, (int)len);
 }
 
+// Releases the text pushed last.  Normally the scanner still has it on top
+// (the grammar asks for the next text right after the end marker); after a
+// syntax error inside the text the parser skipped the rest of the bar line,
+// the scanner ran to the text's end and dropped it already.
+void release_emptymeas()
+{
+    if (EM_buffer != nullptr) {
+        if (top_is_strbuff()) {
+            del_lexbuff();
+        }
+        delete[] EM_buffer;
+        EM_buffer = nullptr;
+    }
+    Curr_emptymeas = nullptr;
+}
+
 } // namespace
 
 MAINLL *add_bar(int bartype, int linetype, int endingloc, MAINLL *where_p)
@@ -890,12 +924,7 @@ void add_multirest(int nummeas)
 
 int proc_emptymeas(int staffno)
 {
-    if (EM_buffer != nullptr) {
-        delete[] EM_buffer;
-        EM_buffer = nullptr;
-        del_lexbuff();
-    }
-    Curr_emptymeas = nullptr;
+    release_emptymeas();
     if (staffno < 1 || staffno > MAXSTAFFS) {
         return 0;
     }
@@ -970,6 +999,9 @@ void add_meas_space(GRPSYL **where_p, int staff, int voice)
 
 void check4barline_at_end()
 {
+    // Parsing is over: a text left by a bar line that a syntax error cut
+    // short must not name itself in the messages from here on.
+    release_emptymeas();
     MAINLL *mll_p;
     for (mll_p = Mainllhc_p; mll_p != nullptr && mll_p->str != S_STAFF; mll_p = mll_p->next) {
         if (mll_p->str == S_FEED && mll_p->u.feed_p->rightmargin_mode != 0 &&
