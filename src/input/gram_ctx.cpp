@@ -254,7 +254,11 @@ void end_prev_context()
 {
     MAINLL *last = Mainlltc_p;
 
-    if (Currstruct_p != nullptr && Currstruct_p != last) {
+    // A record is linked when it has a neighbour or heads the list.  (It
+    // need not be the tail: feeds and blocks may follow it.)
+    bool linked = Currstruct_p != nullptr &&
+                  (Currstruct_p->prev != nullptr || Currstruct_p == Mainllhc_p);
+    if (Currstruct_p != nullptr && !linked) {
         if (Currstruct_p->str == S_SSV) {
             if (List_of_staffs_p != nullptr) {
                 yyerror("can't change context inside a measure");
@@ -290,6 +294,9 @@ void end_prev_context()
     Curr_grpsyl_p = nullptr;
     Currblock_p = nullptr;
     set_win_coord(nullptr);
+    // The record now belongs to the list: nothing may link it again, even
+    // when a syntax error keeps the next context from making its own.
+    Currstruct_p = nullptr;
 }
 
 void ctx_score()

@@ -74,6 +74,10 @@ void new_acc_entry(const char *name)
     }
     ACC_TABLE *table_p = Acc_contexts_list_p;
     for (int i = 0; i < table_p->count; i++) {
+        // An entry whose symbol was not found has no name to compare.
+        if (table_p->info[i].code == BAD_CHAR) {
+            continue;
+        }
         const char *entname = get_charname(table_p->info[i].code, table_p->info[i].font);
         if (entname != nullptr && std::strcmp(entname, name) == 0) {
             Curr_acc_index = i;
@@ -108,7 +112,7 @@ void add_acc_offset(int letter, double factor)
     ACC_ENTRY *entry_p = &Acc_contexts_list_p->info[Curr_acc_index];
     float *slot_p = &entry_p->offsets[letter - 'a'];
     if (*slot_p >= 0.0f) {
-        const char *name = get_charname(entry_p->code, entry_p->font);
+        const char *name = entry_p->code == BAD_CHAR ? "" : get_charname(entry_p->code, entry_p->font);
         l_warning(Curr_filename, yylineno,
                   "offset for accidental '%s' specified more than once, using last",
                   name != nullptr ? name : "");
