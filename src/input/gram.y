@@ -650,11 +650,30 @@ assignment
     | T_TIME T_EQUAL tsig opt_tsig_vis
         { end_tsig($4, ssv_rec()); }
     | ps_kw T_EQUAL string
-        { usym_postscript($3); end_raw(); }
+        {
+            end_raw();
+            if (Context != C_SYMBOL) {
+                yyerror("postscript= only valid in symbol context; maybe you meant without '=' ?");
+            } else {
+                usym_postscript($3);
+            }
+        }
     | T_BBOX T_EQUAL signed_num T_COMMA signed_num T_COMMA signed_num T_COMMA signed_num
-        { usym_bbox($3, $5, $7, $9); }
+        {
+            if (Context != C_SYMBOL) {
+                yyerror("bbox= only valid in symbol context");
+            } else {
+                usym_bbox($3, $5, $7, $9);
+            }
+        }
     | T_STEMOFFSET T_EQUAL signed_num T_COMMA signed_num
-        { usym_stemoffset($3, $5); }
+        {
+            if (Context != C_SYMBOL) {
+                yyerror("stemoffset= only valid in symbol context");
+            } else {
+                usym_stemoffset($3, $5);
+            }
+        }
     ;
 
 opt_str_star
