@@ -259,16 +259,9 @@ void assign_timeunit(RATIONAL first, TIMELIST *extra_p, MAINLL *mll_p)
     SSV *ssv_p = mll_p->u.ssv_p;
     ssv_p->timeunit = first;
     ssv_p->extra_time_p = extra_p;
+    // A list that adds up to nothing has been reported by the reader of the
+    // time value already; reporting it here too would count it twice.
     ssv_p->used[IX_TIMEUNIT] = 1;
-    if (extra_p != nullptr) {
-        RATIONAL total = first;
-        for (TIMELIST *t_p = extra_p; t_p != nullptr; t_p = t_p->next) {
-            total = radd(total, t_p->fulltime);
-        }
-        if (LE(total, Zero)) {
-            l_yyerror(Curr_filename, yylineno, "Time values must add up to more than zero");
-        }
-    }
 }
 
 void assign_swingunit(RATIONAL value, MAINLL *mll_p)

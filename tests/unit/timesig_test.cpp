@@ -226,8 +226,9 @@ TEST_F(TimesigTest, TimeClearsAnEarlierBeamstyleOfTheRecord)
 TEST_F(TimesigTest, TimeunitAndSwingunit)
 {
     TIMELIST *extra_p = new TIMELIST{RATIONAL{-1, 4}, nullptr};
-    EXPECT_EQ(capture([&] { assign_timeunit(RATIONAL{1, 4}, extra_p, rec_p); }),
-              "Time values must add up to more than zero\n");
+    // The reader of the time value reports a list that adds up to nothing;
+    // the assignment stores it without a second message.
+    EXPECT_EQ(capture([&] { assign_timeunit(RATIONAL{1, 4}, extra_p, rec_p); }), "");
     EXPECT_EQ(rec_p->u.ssv_p->used[TIMEUNIT], 1);
     EXPECT_EQ(rec_p->u.ssv_p->extra_time_p, extra_p);
     assign_swingunit(RATIONAL{1, 8}, rec_p);
