@@ -63,11 +63,12 @@ std::string arg_name(const MACRO &mac, const std::string &parm)
     return mac.macname + "(" + parm + ")";
 }
 
-// Argument values of the macro's last call go; a saved table may still
-// name them, and keeps them.
-void remove_arg_values(const MACRO &mac)
+// Argument values of the macro's last call leave the table.  A new call
+// always replaces them; undefinition and redefinition leave them while a
+// saved table exists (a restored table may still expect them).
+void remove_arg_values(const MACRO &mac, bool for_call = false)
 {
-    if (!Saved_mac_tables.empty()) {
+    if (!for_call && !Saved_mac_tables.empty()) {
         return;
     }
     for (const MACPARM &p : mac.parms) {
@@ -427,7 +428,7 @@ void call_macro(const char *name)
         return;
     }
     if (mac->num_parms >= 0) {
-        remove_arg_values(*mac);
+        remove_arg_values(*mac, true);
         if (!get_args(*mac)) {
             return;
         }
