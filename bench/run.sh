@@ -3,28 +3,39 @@
 # (parse, checks and preparation; the run stops where layout would start).
 #   bench/run.sh [BUILD_DIR] [STAFFSxMEASURES ...]
 # Defaults: build directory "build", sizes 4x200 4x4000 40x1000.
+# Each size runs RUNS times (default 3); the fastest wall time is shown,
+# with the peak memory of that run.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 [ $# -gt 0 ] && shift
 qev="$build/qev"
+runs=${RUNS:-3}
 [ -x "$qev" ] || { echo "no qev binary at $qev (build first)" >&2; exit 1; }
 [ $# -gt 0 ] || set -- 4x200 4x4000 40x1000
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
-printf '%-10s %10s %12s %8s %s\n' size lines wall_s peak_MB status
+printf '%-10s %12s %10s %8s %8s %s\n' size staff_meas lines wall_s peak_MB status
 for size in "$@"; do
     s=${size%x*}; m=${size#*x}
     python3 "$here/genpiece.py" "$s" "$m" > "$work/piece.qev"
-    groups=$(grep -c '^[0-9]' "$work/piece.qev")
-    set +e
-    QEVQUIET=1 /usr/bin/time -f '%e %M' -o "$work/time" "$qev" "$work/piece.qev" \
-        > /dev/null 2> "$work/stderr"
-    status=$?
-    set -e
-    read wall kb < "$work/time"
-    printf '%-10s %10s %12s %8s %s\n' "$size" "$groups" "$wall" \
-        "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$status"
+    lines=$(grep -c '^[0-9]' "$work/piece.qev")
+    best=""; best_kb=0; status=0
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        set +e
+        QEVQUIET=1 /usr/bin/time -f '%e %M' -o "$work/time" "$qev" "$work/piece.qev" \
+            > /dev/null 2> "$work/stderr"
+        status=$?
+        set -e
+        read wall kb < "$work/time"
+        if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$wall; best_kb=$kb
+        fi
+        i=$((i + 1))
+    done
+    printf '%-10s %12s %10s %8s %8s %s\n' "$size" "$((s * m))" "$lines" "$best" \
+        "$(awk -v k="$best_kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$status"
     if [ "$status" -ne 0 ]; then
         head -5 "$work/stderr" >&2
     fi

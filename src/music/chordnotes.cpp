@@ -148,9 +148,10 @@ void fix_strlist(GRPSYL *gs_p, const char *file, int line)
 
 void resolve_octaves(GRPSYL *gs_p, int defoct)
 {
-    int dir = vvpath(gs_p->staffno, gs_p->vno, NOTEINPUTDIR)->noteinputdir;
-    if (input_style(gs_p->staffno, gs_p->vno) == IS_CHORD_INPUT) {
-        dir = 0;
+    // The direction matters only from the second note on.
+    int dir = 0;
+    if (gs_p->nnotes > 1 && input_style(gs_p->staffno, gs_p->vno) != IS_CHORD_INPUT) {
+        dir = vvpath(gs_p->staffno, gs_p->vno, NOTEINPUTDIR)->noteinputdir;
     }
     const char *file = gs_p->inputfile;
     int line = gs_p->inputlineno;
@@ -328,8 +329,19 @@ void sort_notes(GRPSYL *gs_p, const char *file, int line)
         check_cross_staff_stem(gs_p);
     }
     auto cmp = notecomp;
-    std::stable_sort(gs_p->notelist, gs_p->notelist + gs_p->nnotes,
-                     [cmp](const NOTE &a, const NOTE &b) { return cmp(&a, &b) < 0; });
+    // Chords are short: a stable insertion sort in place needs no buffer.
+    for (int k = 1; k < gs_p->nnotes; k++) {
+        if (cmp(&gs_p->notelist[k - 1], &gs_p->notelist[k]) <= 0) {
+            continue;
+        }
+        NOTE moving = gs_p->notelist[k];
+        int j = k;
+        while (j > 0 && cmp(&gs_p->notelist[j - 1], &moving) > 0) {
+            gs_p->notelist[j] = gs_p->notelist[j - 1];
+            j--;
+        }
+        gs_p->notelist[j] = moving;
+    }
     int chord_input = input_style(gs_p->staffno, gs_p->vno) == IS_CHORD_INPUT;
     int i = 0;
     while (i < gs_p->nnotes - 1) {
