@@ -6,6 +6,7 @@
 #include "music/bar.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1055,7 +1056,7 @@ void check4barline_at_end()
     }
     if (bar_p->reh_type == REH_BAR_MNUM) {
         bar_p->reh_type = REH_NONE;
-        delete[] bar_p->reh_string;
+        std::free(bar_p->reh_string);
         bar_p->reh_string = nullptr;
     }
 }
@@ -1228,7 +1229,7 @@ void bar_reh(MAINLL *mll_p, int reh_type, int family, int style, int size,
         warning("only one rehearsal mark allowed per bar; using last");
     }
     bar_p->reh_type = reh_type;
-    delete[] bar_p->reh_string;
+    std::free(bar_p->reh_string);
     bar_p->reh_string = nullptr;
     set_reh_string(bar_p, family, style, size, string);
     bar_p->dist = dist;

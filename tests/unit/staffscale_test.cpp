@@ -14,6 +14,8 @@ void set_lines(int staff, int lines, float scale)
     initstructs();
     Score.staffs = 2;
     Staff[staff - 1].stafflines = (short)lines;
+    // A tablature table left by an earlier test would make it a tab staff.
+    Staff[staff - 1].strinfo = nullptr;
     Staff[staff - 1].used[STAFFLINES] = 1;
     Staff[staff - 1].staffscale = scale;
     Staff[staff - 1].used[STAFFSCALE] = 1;
