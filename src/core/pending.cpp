@@ -6,17 +6,9 @@
 #include "music/bar.h"
 
 // ---- parameter store: needs of the store from other services ----
-KEYMAP *get_keymap(const char *) { return nullptr; }  // not built yet
 int dflt_place() { return PL_ABOVE; }  // not built yet
 char *modify_chstr(char *string, int) { return string; }   // not built yet
 char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
-const char *ascii_str(const char *string, int, int, int)  // not built yet
-{
-    if (string == nullptr || string[0] == '\0' || string[1] == '\0') {
-        return "";
-    }
-    return string + 2;
-}
 
 // ---- font files ----
 void parse_font_file(const char *) {}  // not built yet
@@ -37,10 +29,6 @@ void set_reh_string(BAR *, int, int, int, const char *) {}  // not built yet
 void reset_ped_state() {}                       // not built yet
 void chk4dangling_til_clauses(const char *) {}  // not built yet
 
-// ---- keymaps ----
-void map_all_strings() {}  // not built yet
-int keymap_handle(const char *) { return 0; }  // not built yet
-int Keymap_used = 0;                            // not built yet
 
 // ---- whole-score checks and feeds ----
 int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
@@ -108,14 +96,6 @@ void setlyrfont(int, int) {}                  // not built yet
 void setlyrsize(int, int) {}                  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
-USER_SYMBOL *alloc_usym(const char *) { return nullptr; }  // not built yet
-void define_usym(USER_SYMBOL *) {}                         // not built yet
-void usym_postscript(char *) {}                            // not built yet
-void usym_bbox(int, int, int, int) {}                      // not built yet
-void usym_stemoffset(int, int) {}                          // not built yet
-void new_keymap(const char *) {}                           // not built yet
-void add_to_keymap(char *, char *) {}                      // not built yet
-char *map_print_str(char *string) { return string; }       // not built yet
 double cents2value(double) { return 1.0; }                 // not built yet
 namespace { int Pending_stuff_type = -1; }                 // not built yet
 void set_stuff_type(int stuff_type) { Pending_stuff_type = stuff_type; }  // not built yet

@@ -19,14 +19,11 @@ struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
 struct KEYMAP;
-KEYMAP *get_keymap(const char *name);  // not built yet
 extern int Tuning_used;                // defined in input/noteopts.cpp
 int dflt_place();                      // default place of a stuff item; not built yet
 // Chord-string services and the string-to-input-text conversion.
 char *modify_chstr(char *string, int modifier);   // not built yet
 char *tranchstr(char *chordstring, int staff);    // not built yet
-// Stand-in: only the plain text after the header bytes.
-const char *ascii_str(const char *string, int verbose, int pagenum, int modifier);  // not built yet
 
 // ---- macro preprocessor, include files, conditional input: built; their
 // headers are included here until every caller includes them itself ----
@@ -57,11 +54,9 @@ void set_reh_string(BAR *bar_p, int family, int font, int size, const char *text
 void reset_ped_state();                             // not built yet
 void chk4dangling_til_clauses(const char *reason);  // not built yet
 
-// ---- keymaps ----
-void map_all_strings();  // not built yet
-// Handle (slot + 1) of the keymap of that name, 0 for none.
-int keymap_handle(const char *name);  // not built yet
-extern int Keymap_used;  // set once a string or parameter uses a keymap; not built yet
+// ---- keymaps and string-to-input-text: built (text/keymap.h, text/ascii.h) ----
+#include "text/ascii.h"
+#include "text/keymap.h"
 
 // ---- whole-score checks and feeds ----
 int set_firstpageside(int side);  // not built yet
@@ -140,17 +135,8 @@ void setlyrsize(int staff, int size);  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
-// user-defined symbols (symbol contexts)
-struct USER_SYMBOL;
-USER_SYMBOL *alloc_usym(const char *name);        // not built yet
-void define_usym(USER_SYMBOL *usym_p);           // not built yet
-void usym_postscript(char *text);                // not built yet: postscript= of the symbol being defined
-void usym_bbox(int llx, int lly, int urx, int ury);  // not built yet
-void usym_stemoffset(int up, int down);          // not built yet
-// keymaps
-void new_keymap(const char *name);               // not built yet
-void add_to_keymap(char *pattern, char *replacement);  // not built yet
-char *map_print_str(char *string);               // not built yet (returns string)
+// user-defined symbols (symbol contexts): built, text/usersym.h
+#include "text/usersym.h"
 // tuning ratios
 double cents2value(double cents);                // not built yet
 // stuff items
