@@ -184,6 +184,10 @@ void end_tsig(int visibility, MAINLL *mll_p)
             ssv_p->timerep = old_rep;
             std::free(rep);
         }
+    } else {
+        // A context without a parameter record (music, a block) cannot take
+        // a time signature: say so rather than drop the statement silently.
+        contextcheck(C_SCORE, "time parameter");
     }
     Tsig_offset = 0;
 }

@@ -143,6 +143,19 @@ TEST_F(TimesigTest, TimeOutsideScoreKeepsTheRecord)
     EXPECT_EQ(Tsig_offset, 0);
 }
 
+TEST_F(TimesigTest, TimeWithoutARecordIsReported)
+{
+    Context = C_MUSIC;
+    EXPECT_EQ(capture([&] {
+                  tsig_numerator(3);
+                  tsig_denominator(4);
+                  end_tsig(1, nullptr);
+              }),
+              "time parameter not valid in music context\n");
+    EXPECT_EQ(Tsig_offset, 0);
+    EXPECT_EQ(Alt_timesig_list, nullptr);
+}
+
 TEST_F(TimesigTest, AlternatingSignaturesCycle)
 {
     time({N(3), D(4), B(TSR_ALTERNATING), N(2), D(4), B(TSR_ALTERNATING), N(5), D(8)});

@@ -627,6 +627,11 @@ case("time-signature-errors", [
     ("time=4/4", ctx_err("time parameter", "staff")),
     "voice 1 1",
     ("time=4/4", ctx_err("time parameter", "voice")),
+    # no parameter record to take it
+    "music",
+    ("time=3/4", ctx_err("time parameter", "music")),
+    "header",
+    ("time=3/4", ctx_err("time parameter", "header")),
     "block",
 ])
 
@@ -662,6 +667,57 @@ case("time-signature-clears-beamstyle", [
     "time=3/4 2/4",
     ("beamstyle=4,4", E("beam list does not add up to a measure")),
     "block",
+])
+
+# An alternating signature changes the measure at every bar line, a
+# multirest of N moves it N alternatives on, and a plain one ends the cycle;
+# a beam list is checked against the measure in force.
+NOT_A_MEASURE = E("beam list does not add up to a measure")
+case("time-signature-alternating-cycle", [
+    "score",
+    "time=3/4 2/4 5/8",
+    ("beamstyle=4,4", NOT_A_MEASURE),
+    "beamstyle=4,4,4",
+    "music",
+    "1: 2.c;",
+    "bar",
+    "score",
+    ("beamstyle=4,4,4", NOT_A_MEASURE),
+    "beamstyle=4,4",
+    "music",
+    "1: 2c;",
+    "bar",
+    "score",
+    ("beamstyle=4,4", NOT_A_MEASURE),
+    "beamstyle=4.,4",
+    "music",
+    "1: 4.c;4c;",
+    "bar",
+    "score",
+    ("beamstyle=4.,4", NOT_A_MEASURE),
+    "beamstyle=4,4,4",
+    "music",
+    "1: 2.c;",
+    "bar",
+    "multirest 3",
+    "bar",
+    "score",
+    ("beamstyle=4,4,4", NOT_A_MEASURE),
+    "beamstyle=4,4",
+    "music",
+    "1: 2c;",
+    "bar",
+    "score",
+    "time=4/4",
+    "music",
+    "1: 1c;",
+    "bar",
+    "score",
+    ("beamstyle=4,4", NOT_A_MEASURE),
+    "beamstyle=2,2",
+    "music",
+    "1: 1c;",
+    "bar",
 ])
 
 # ----------------------------------------------------- list and compound ones
@@ -968,6 +1024,29 @@ case("stemshorten-negative-steps", [
     "stemshorten=1,2,-4,-2",
     "score",
     ("stemshorten=1,2,-5,6", erange("stemshorten shortening protruding stem begin steps", -5, -4, 50)),
+    "block",
+])
+
+# The definitions of a user symbol are statements of its symbol context
+# only; the keyword of the stem offsets is ystemoffset.
+case("symbol-definitions-outside-symbol", [
+    "score",
+    ("ystemoffset=1,2", E("stemoffset= only valid in symbol context")),
+    ("bbox=1,2,3,4", E("bbox= only valid in symbol context")),
+    ('postscript="x"', E("postscript= only valid in symbol context; maybe you meant without '=' ?")),
+    "music",
+    ("ystemoffset=1,-2", E("stemoffset= only valid in symbol context")),
+    "block",
+])
+
+case("symbol-definitions-repeated", [
+    'symbol "sym"',
+    'postscript="1 0 moveto"',
+    ('postscript="2 0 moveto"', W("Multiple postscript definitions given for symbol 'sym'; using last")),
+    "bbox=-1,-2,3,4",
+    ("bbox=0,0,1,1", W("Multiple bbox definitions given for symbol sym; using last")),
+    "ystemoffset=1,-1",
+    ("ystemoffset=2,-2", W("Multiple stemoffset definitions given for sym; last used")),
     "block",
 ])
 
