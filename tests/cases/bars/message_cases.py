@@ -113,6 +113,14 @@ cases = {
     "multirest-twice-in-measure": (
         "multirest 2\nmultirest 3\nbar\n",
         [(2, E, "can't have consecutive multirests (maybe missing bar?)")], 1),
+    "multirest-moves-alternating-time-on": (
+        "score\n  time=3/4 2/4\nmusic\n1: 2.c;\nbar\n1: 2d;\nbar\nmultirest 4\nbar\n"
+        "1: 2e;\nbar\n1: 2.f;\nbar\n",
+        [(10, W, "time in measure (1/2) does not add up to time signature; adding space at end to compensate"),
+         (12, E, "time in measure (3/4) adds up to more than the time signature")], 1),
+    "measure-space-item-not-padded": (
+        "score\n  time=3/4\nmusic\n1: ms;\nbar\n1: 2.c;\nbar\n",
+        [], 0),
     # measure repeats
     "mrpt-on-first-measure": (
         "1: m rpt;\nbar\n",
