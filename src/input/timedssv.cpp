@@ -143,22 +143,48 @@ void tssv_setgrpsyl(GRPSYL *gs_p)
     }
 }
 
+namespace {
+
+// The offset of a record's group from the start of its line: the groups
+// before it in the list.
+void set_time_off(TIMEDSSV *t_p)
+{
+    t_p->time_off = Zero;
+    if (t_p->grpsyl_p == nullptr) {
+        return;
+    }
+    for (GRPSYL *g_p = t_p->grpsyl_p->prev; g_p != nullptr; g_p = g_p->prev) {
+        // An alternation pair together fills the time of one of its groups.
+        if (g_p->slash_alt < 0 || (g_p->prev != nullptr && g_p->prev->slash_alt < 0)) {
+            t_p->time_off = radd(t_p->time_off, rmul(g_p->fulltime, One_half));
+        } else if (g_p->grpvalue != ZERO) {
+            t_p->time_off = radd(t_p->time_off, g_p->fulltime);
+        }
+    }
+}
+
+}  // namespace
+
 void tssv_line()
 {
     for (TIMEDSSV *t_p = Timedssv_p; t_p != nullptr; t_p = t_p->next) {
-        if (t_p->time_off.n >= 0) {
+        if (t_p->time_off.n < 0) {
+            set_time_off(t_p);
+        }
+    }
+}
+
+void tssv_groups_freed(const GRPSYL *list_p)
+{
+    for (TIMEDSSV *t_p = Timedssv_p; t_p != nullptr; t_p = t_p->next) {
+        if (t_p->time_off.n >= 0 || t_p->grpsyl_p == nullptr) {
             continue;
         }
-        t_p->time_off = Zero;
-        if (t_p->grpsyl_p == nullptr) {
-            continue;
-        }
-        for (GRPSYL *g_p = t_p->grpsyl_p->prev; g_p != nullptr; g_p = g_p->prev) {
-            // An alternation pair together fills the time of one of its groups.
-            if (g_p->slash_alt < 0 || (g_p->prev != nullptr && g_p->prev->slash_alt < 0)) {
-                t_p->time_off = radd(t_p->time_off, rmul(g_p->fulltime, One_half));
-            } else if (g_p->grpvalue != ZERO) {
-                t_p->time_off = radd(t_p->time_off, g_p->fulltime);
+        for (const GRPSYL *g_p = list_p; g_p != nullptr; g_p = g_p->next) {
+            if (g_p == t_p->grpsyl_p) {
+                set_time_off(t_p);
+                t_p->grpsyl_p = nullptr;
+                break;
             }
         }
     }

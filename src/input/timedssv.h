@@ -17,6 +17,9 @@ void tssv_update(TIMEDSSV *tssv_p, int param, int value);
 void tssv_setgrpsyl(GRPSYL *gs_p);
 // At the end of each music line: the time offsets still missing.
 void tssv_line();
+// Before a group list is freed while its line is read: the pending records
+// tied to its groups take their time offsets now.
+void tssv_groups_freed(const GRPSYL *list_p);
 // At the bar: the sorted list (becomes the bar's timedssv); pending list emptied.
 TIMEDSSV *tssv_sort();
 // Removes and frees first_p and every later pending record (a refused change).

@@ -2,7 +2,10 @@
 // before, notes, slur targets, time values, additive values and filling.
 #include "music/grpsyl.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 #include "core/defines.h"
 #include "core/errors.h"
@@ -16,6 +19,7 @@
 #include "input/assign.h"
 #include "input/lex.h"
 #include "input/noteopts.h"
+#include "input/timedssv.h"
 #include "music/map.h"
 #include "music/tuplet.h"
 #include "text/fonts.h"
@@ -179,6 +183,23 @@ void tie_run(GRPSYL *first_p, GRPSYL *last_p)
             break;
         }
     }
+}
+
+// True when a + b or a - b, before reduction, has numerator and denominator
+// of 32 bits: a time that fits no plain note value (a tuplet of a large
+// odd number) must not overflow while a measure's filler is worked out.
+bool sum_fits(RATIONAL a, RATIONAL b)
+{
+    int64_t g = std::gcd(static_cast<int64_t>(a.d), static_cast<int64_t>(b.d));
+    if (g == 0) {
+        return false;
+    }
+    int64_t den = a.d / g * static_cast<int64_t>(b.d);
+    if (den > INT32_MAX || den < -static_cast<int64_t>(INT32_MAX)) {
+        return false;
+    }
+    int64_t num = std::llabs(a.n) * (den / a.d) + std::llabs(b.n) * (den / b.d);
+    return num <= INT32_MAX;
 }
 
 }  // namespace
@@ -600,6 +621,9 @@ void filltime(GRPSYL *gs_p, RATIONAL duration)
                 v = remaining;
             }
         }
+        if (!sum_fits(remaining, v) && is_space_group(cur_p)) {
+            v = remaining;
+        }
         if (!first) {
             GRPSYL *new_p = clone_group(cur_p, 1);
             insert_after(cur_p, new_p);
@@ -619,7 +643,8 @@ void filltime(GRPSYL *gs_p, RATIONAL duration)
         if (GT(v, remaining)) {
             while (v.d < (1 << 28)) {
                 v = rmul(v, One_half);
-                if (GT(v, remaining) || ZE(remaining)) {
+                if (GT(v, remaining) || ZE(remaining) || !sum_fits(remaining, v) ||
+                    !sum_fits(cur_p->fulltime, v)) {
                     break;
                 }
                 cur_p->fulltime = radd(cur_p->fulltime, v);
@@ -645,6 +670,10 @@ void free_notelist(GRPSYL *gs_p)
 
 void free_grpsyls(GRPSYL *gs_p)
 {
+    // A mid-measure change of the line may still point into the list.
+    if (Timedssv_p != nullptr) {
+        tssv_groups_freed(gs_p);
+    }
     while (gs_p != nullptr) {
         GRPSYL *next_p = gs_p->next;
         if (gs_p->grpsyl == GROUP) {
