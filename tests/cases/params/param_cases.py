@@ -835,6 +835,27 @@ case("tablature-staff-checks", [
     "block",
 ])
 
+# Each copy of a staff record for the further staffs of its list is checked
+# when the context closes, at the line of the next context keyword.
+case("tablature-staff-copies", [
+    "score",
+    "staffs=4",
+    "staff 2,4",
+    "stafflines=tab",
+    "music",
+    "staff 3",
+    ("stafflines=tab", E("can't have two consecutive tablature staffs (2-3)"),
+     E("can't have two consecutive tablature staffs (3-4)"),
+     E("staff 2 before a tablature staff must be a 5-line staff")),
+    "staff 1",
+    "stafflines=5",
+    "staff 2-3",
+    ("stafflines=tab(d g)", E("can't have two consecutive tablature staffs (2-3)")),
+    ("block", E("can't have two consecutive tablature staffs (2-3)"),
+     E("can't have two consecutive tablature staffs (3-4)"),
+     E("staff 2 before a tablature staff must be a 5-line staff")),
+])
+
 case("tablature-string-errors", [
     "score",
     "staffs=2",
@@ -1048,6 +1069,11 @@ case("symbol-definitions-repeated", [
     "ystemoffset=1,-1",
     ("ystemoffset=2,-2", W("Multiple stemoffset definitions given for sym; last used")),
     "block",
+])
+
+case("noteheads-name-too-long", [
+    "score",
+    ('noteheads="norm %s"' % ("x" * 100), F("note head name too long")),
 ])
 
 # ------------------------------------------------------------------- the dump
