@@ -720,6 +720,47 @@ case("time-signature-alternating-cycle", [
     "bar",
 ])
 
+# Groups without a time value take the time unit in force: a time signature
+# sets it to one over its denominator, also for staffs that set their own;
+# a measure that comes out short is padded with a warning.
+def short_measure(n, d):
+    return W("time in measure (%d/%d) does not add up to time signature;"
+             " adding space at end to compensate" % (n, d))
+
+
+case("timeunit-follows-time-signature", [
+    "score",
+    "time=6/8",
+    "music",
+    "1: c;c;c;c;c;c;",
+    "bar",
+    "score",
+    "timeunit=4.",
+    "music",
+    "1: c;c;",
+    "bar",
+    "score",
+    "time=2/4",
+    "music",
+    "1: c;c;",
+    "bar",
+    "staff 1",
+    "timeunit=8",
+    "music",
+    ("1: c;c;", short_measure(1, 4)),
+    "bar",
+    "score",
+    "time=3/4",
+    "music",
+    "1: c;c;c;",
+    "bar",
+    "score",
+    "timeunit=2+4",
+    "music",
+    "1: c;",
+    "bar",
+])
+
 # ----------------------------------------------------- list and compound ones
 # Braces and brackets are checked together with the other kind's list in
 # force; a list that does not nest is reported and not applied.
