@@ -10,8 +10,6 @@ int dflt_place() { return PL_ABOVE; }  // not built yet
 char *modify_chstr(char *string, int) { return string; }   // not built yet
 char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
 
-// ---- font files ----
-void parse_font_file(const char *) {}  // not built yet
 
 // ---- grammar ----
 

@@ -31,8 +31,8 @@ char *tranchstr(char *chordstring, int staff);    // not built yet
 #include "input/inputfile.h"
 #include "input/macros.h"
 
-// ---- font files ----
-void parse_font_file(const char *name);  // not built yet
+// ---- font files: built, text/fontfile.h ----
+#include "text/fontfile.h"
 
 // ---- scanner (yylex, yyerror, yyin ... are declared in input/lex.h) ----
 
