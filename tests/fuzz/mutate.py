@@ -121,11 +121,14 @@ def signature(kind, stderr):
     if kind in ("sanitizer", "crash"):
         m = re.search(r"(ERROR: AddressSanitizer: [\w-]+|runtime error: [^\n]{0,80})", stderr)
         head = m.group(1) if m else kind
-        frame = re.search(r"#\d+ 0x[0-9a-f]+ in (\S+) (/\S*/src/\S+)", stderr)
-        where = f"{frame.group(1)} {os.path.basename(frame.group(2))}" if frame else ""
-        if not frame:
-            frame = re.search(r"(src/\S+:\d+:\d+): runtime error", stderr)
-            where = frame.group(1) if frame else ""
+        # UBSan names the place on its own line; otherwise the first frame
+        # in our sources (function names may hold blanks).
+        frame = re.search(r"(src/\S+:\d+):\d+: runtime error", stderr)
+        if frame:
+            where = frame.group(1)
+        else:
+            frame = re.search(r"#\d+ 0x[0-9a-f]+ in (.+?) (/\S*/src/\S+?)(:\d+)?\n", stderr)
+            where = f"{frame.group(1)} {os.path.basename(frame.group(2))}" if frame else ""
         return f"{head} at {where}"
     return kind
 
