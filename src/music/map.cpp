@@ -31,6 +31,12 @@ namespace {
 MAP **End_map_p_p = &Map_p;
 int Input_style[MAXSTAFFS][MAXVOICES];
 
+// Input line of the maps on Map_p.  A line cut short by a syntax error
+// never reaches link_groups, so its maps would otherwise stay and govern
+// the next music line.
+const char *Map_file = nullptr;
+int Map_line = 0;
+
 // Calls fn(staff, voice) for every staff/voice pair of a staff/voice list,
 // in list order.
 template <typename F>
@@ -478,10 +484,26 @@ int map_groups()
     return 1;
 }
 
+// Drops maps left by a line that was never linked.
+void drop_stale_maps()
+{
+    if (Map_p != nullptr && (!Chord_at_a_time || Map_file != Curr_filename ||
+                             Map_line != yylineno)) {
+        free_maps();
+    }
+}
+
 } // namespace
 
 void begin_map()
 {
+    if (Map_p != nullptr && (Map_file != Curr_filename || Map_line != yylineno)) {
+        free_maps();
+    }
+    if (Map_p == nullptr) {
+        Map_file = Curr_filename;
+        Map_line = yylineno;
+    }
     MAP *map_p = new MAP{};
     *End_map_p_p = map_p;
     begin_sv_list();
@@ -520,6 +542,7 @@ void drop_maps()
 
 void link_groups()
 {
+    drop_stale_maps();
     create_staffs();
     Got_some_data = 1;
     Got_group = 1;
@@ -568,6 +591,7 @@ int timelists_equal(const TIMELIST *a_p, const TIMELIST *b_p)
 
 int is_tab_range()
 {
+    drop_stale_maps();
     int tab = 0, nontab = 0;
     each_line_pair([&](int s, int v) {
         if (!valid_pair(s, v)) {

@@ -5,7 +5,8 @@
 // Grammar call points: "[" begin_map(); after each item map_item();
 // "]" end_map(); at the line's colon Doing_tab_staff = is_tab_range();
 // at the end of the group list link_groups(); a line dropped after a
-// syntax error: drop_maps().
+// syntax error: drop_maps() (maps of a line that was never linked are
+// also dropped when the next line begins its maps or reaches its colon).
 #pragma once
 
 struct SSV;

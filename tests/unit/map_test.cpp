@@ -10,6 +10,7 @@
 #include "core/ssv.h"
 #include "music/bar.h"
 #include "music/grpsyl.h"
+#include "input/gram_state.h"
 #include "music/map.h"
 
 namespace {
@@ -47,6 +48,8 @@ struct MapTest : ::testing::Test {
         Got_group = 0;
         Errorcount = 0;
         reset_input_style();
+        Chord_at_a_time = 0;
+        drop_maps();
         begin_range(PL_UNKNOWN);
         begin_sv_list();
     }
@@ -130,6 +133,7 @@ TEST_F(MapTest, ChordAtATimeDistributesNotes)
     plain_item(2, 2, 1);
     map_item();
     end_map();
+    Chord_at_a_time = 1;
     Curr_gs_list_p = group("ec");
     link_groups();
     GRPSYL *g1 = Staffmap_p[1]->u.staff_p->groups_p[0];
@@ -153,6 +157,7 @@ TEST_F(MapTest, ChordWithoutItsMapGetsFillers)
     plain_item(2, 2, 1);
     map_item();
     end_map();
+    Chord_at_a_time = 1;
     GRPSYL *two_p = group("ec");
     GRPSYL *four_p = group("cegb");
     two_p->next = four_p;
@@ -175,6 +180,7 @@ TEST_F(MapTest, SamePitchFromTwoItemsIsMergedAtTheBar)
     plain_item(1, 1, 1);
     map_item();
     end_map();
+    Chord_at_a_time = 1;
     Curr_gs_list_p = group("cc");
     link_groups();
     add_bar(SINGLEBAR, LINE_NORMAL, NOITEM, Mainlltc_p);
@@ -186,5 +192,29 @@ TEST_F(MapTest, SamePitchFromTwoItemsIsMergedAtTheBar)
     }
     ASSERT_NE(g1, nullptr);
     EXPECT_EQ(g1->nnotes, 1);
+    EXPECT_EQ(Errorcount, 0);
+}
+
+TEST_F(MapTest, MapsOfALineNeverLinkedDoNotGovernTheNextLine)
+{
+    // A map line cut short (no link_groups), then a plain line for staff 1.
+    begin_map();
+    plain_item(1, 1, 1);
+    map_item();
+    plain_item(2, 2, 1);
+    map_item();
+    end_map();
+    Chord_at_a_time = 0;
+    begin_range(PL_UNKNOWN);
+    begin_sv_list();
+    plain_item(1, 1, 1);
+    EXPECT_EQ(is_tab_range(), 0);
+    EXPECT_EQ(Map_p, nullptr);
+    Curr_gs_list_p = group("c");
+    link_groups();
+    GRPSYL *g1 = Staffmap_p[1]->u.staff_p->groups_p[0];
+    ASSERT_NE(g1, nullptr);
+    EXPECT_EQ(g1->notelist[0].letter, 'c');
+    EXPECT_EQ(Staffmap_p[2]->u.staff_p->groups_p[0], nullptr);
     EXPECT_EQ(Errorcount, 0);
 }

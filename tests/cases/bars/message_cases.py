@@ -51,6 +51,12 @@ cases = {
     "map-voice-not-in-vscheme": (
         "score\n  staffs=2\nmusic\n[1;2 2]: 1ce;\nbar\n",
         [(4, E, "there is no voice 2 on staff 2")], 1),
+    "map-line-cut-short-does-not-govern-next-line": (
+        "score\n  staffs=2\nmusic\n[1;2]: 2ce;2df };\n1: 1c;\n2: 1d;\nbar\n",
+        [(4, E, "error detected at '}'")], 1),
+    "map-list-cut-short-does-not-govern-next-maps": (
+        "score\n  staffs=2\nmusic\n[1;2;2] [1 }]: 2ceg;\n[1;2]: 2ce;2df;\nbar\n",
+        [(4, E, "error detected at '}'")], 1),
     # bar-line types and modifiers
     "dashed-repeatstart-warns": (
         "1: 1c;\ndashed repeatstart\n1: 1d;\nendbar\n",
