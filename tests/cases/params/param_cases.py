@@ -61,6 +61,11 @@ def frange(name, value, lo, hi):
     return E("%s (%.3f) is out of range (must be between %.3f and %.3f)" % (name, value, lo, hi))
 
 
+def T(text):
+    """A debug line expected on standard error; {line} is the row's line."""
+    return ("T", text)
+
+
 def flatten(rows):
     out = []
     for r in rows:
@@ -72,6 +77,7 @@ def flatten(rows):
 
 
 cases = {}
+Prefixes = {}  # standard error written before the first line's messages
 
 
 def case(name, rows, args=None, dump=None):
@@ -1117,6 +1123,124 @@ case("noteheads-name-too-long", [
     ('noteheads="norm %s"' % ("x" * 100), F("note head name too long")),
 ])
 
+# The values the grammar hands to the integer and float assignments, as the
+# parsing trace (-d 4) shows them: the codes of y/n, measnum, useaccs,
+# visible and empty values, steps of pad turned into inches, page sizes
+# (multiplied by 2.54 in centimetres so that the store converts them back).
+# The run ends with a fatal error so that no later pass adds to the trace.
+NEW_SSV = T("newMAINLLstruct lineno={line} structtype=0")
+
+
+def ti(var, name, value):
+    return T("assign_int file={input} line={line} var=%d (%s) value=%d" % (var, name, value))
+
+
+def tf(var, name, value):
+    return T("assign_float file={input} line={line} var=%d (%s) value=%f" % (var, name, value))
+
+
+def traced_int(stmt, var, name, value, *more):
+    return (stmt, ti(var, name, value)) + more
+
+
+def traced_float(stmt, var, name, value, *more):
+    return (stmt, tf(var, name, value)) + more
+
+
+Prefixes["assigned-values-traced"] = "popfile\n"
+case("assigned-values-traced", [
+    ("score", NEW_SSV),
+    traced_int("staffs=3", 16, "staffs", 3),
+    traced_int("panelsperpage=1", 4, "panelsperpage", 1),
+    traced_int("maxscores=7", 5, "maxscores", 7),
+    traced_int("maxmeasures=8", 6, "maxmeasures", 8),
+    traced_int("slashesbetween=y", 7, "slashesbetween", 1),
+    traced_int("flipmargins=n", 12, "flipmargins", 0),
+    traced_int("indentrestart=y", 13, "indentrestart", 1),
+    traced_int("restcombine=", 14, "restcombine", -1),
+    traced_int("division=384", 25, "division", 384),
+    traced_int("gridsatend=y", 27, "gridsatend", 1),
+    traced_int("measnum=y", 28, "measnum", 10001),
+    traced_int("measnum=every 4", 28, "measnum", 4, dup("measnum")),
+    traced_int("measnum=n", 28, "measnum", 0, dup("measnum")),
+    traced_int("measnumsize=9", 31, "measnumsize", 9),
+    traced_int("bracketrepeats=y", 33, "bracketrepeats", 1),
+    traced_int("warn=y", 37, "warn", 1),
+    traced_int("visible=whereused", 43, "visible", 1),
+    traced_int("gridswhereused=y", 45, "gridswhereused", 1),
+    traced_int("gridfret=", 47, "gridfret", -1),
+    traced_int("mingridheight=3", 48, "mingridheight", 3),
+    traced_int("numbermrpt=n", 49, "numbermrpt", 0),
+    traced_int("printmultnum=n", 50, "printmultnum", 0),
+    traced_int("restsymmult=y", 51, "restsymmult", 1),
+    traced_int("cancelkey=y", 55, "cancelkey", 1),
+    traced_int("useaccs=n", 58, "useaccs", 0),
+    traced_int("useaccs=y", 58, "useaccs", 1, dup("useaccs")),
+    traced_int("useaccs=y none", 58, "useaccs", 1, dup("useaccs")),
+    traced_int("useaccs=y nonnat", 58, "useaccs", 2, dup("useaccs")),
+    traced_int("useaccs=y all", 58, "useaccs", 3, dup("useaccs")),
+    traced_int("carryaccs=n", 59, "carryaccs", 0),
+    traced_int("size=14", 65, "size", 14),
+    traced_int("lyricssize=11", 71, "lyricssize", 11),
+    traced_int("sylposition=-7", 73, "sylposition", -7),
+    traced_int("defoct=5", 102, "defoct", 5),
+    traced_int("withsize=10", 108, "withsize", 10),
+    traced_int("alignrests=y", 109, "alignrests", 1),
+    traced_int("release=100", 110, "release", 100),
+    traced_int("ontheline=n", 111, "ontheline", 0),
+    traced_int("tabwhitebox=y", 112, "tabwhitebox", 1),
+    traced_float("scale=1.5", 0, "scale factor", 1.5),
+    traced_float("pageheight=10.5", 2, "pageheight", 10.5),
+    traced_float("pagewidth=8.25", 3, "pagewidth", 8.25),
+    traced_float("topmargin=0.75", 8, "topmargin", 0.75),
+    traced_float("bottommargin=0.625", 9, "bottommargin", 0.625),
+    traced_float("leftmargin=0.5", 10, "leftmargin", 0.5),
+    traced_float("rightmargin=0.25", 11, "rightmargin", 0.25),
+    traced_float("packfact=1.5", 34, "packfact", 1.5),
+    traced_float("packexp=0.5", 35, "packexp", 0.5),
+    traced_float("a4freq=442", 39, "a4freq", 442),
+    traced_float("staffscale=1.25", 42, "staffscale", 1.25),
+    traced_float("gridscale=0.75", 46, "gridscale", 0.75),
+    traced_float("lyricsalign=0.25", 72, "lyricsalign", 0.25),
+    traced_float("minalignscale=0.5", 74, "minalignscale", 0.5),
+    traced_float("staffsep=9", 75, "staffsep", 9),
+    traced_float("staffpad=-1.5", 76, "staffpad", -1.5),
+    traced_float("chorddist=2.5", 81, "chorddist", 2.5),
+    traced_float("dist=3", 82, "dist", 3),
+    traced_float("dyndist=1", 83, "dyndist", 1),
+    traced_float("lyricsdist=2.5", 84, "lyricsdist", 2.5),
+    traced_float("pad=-3", 96, "pad", -3 / 24),
+    traced_float("stemlen=6.5", 97, "stemlen", 6.5),
+    ("stemshorten=1.5,3,2,8", tf(98, "stemshorten for beamed notes", 1.5),
+     tf(99, "stemshorten maximum protruding stem shortening", 3),
+     ti(100, "stemshorten shortening protruding stem begin steps", 2),
+     ti(101, "stemshorten shortening protruding stem end steps", 8)),
+    ("scoresep=10,18", tf(17, "minimum scoresep", 10), tf(18, "maximum scoresep", 18)),
+    # no maximum: a minimum above the maximum held is copied, else the default
+    ("scoresep=19", tf(17, "minimum scoresep", 19), dup("minimum scoresep")),
+    ("scoresep=12", tf(17, "minimum scoresep", 12), dup("minimum scoresep"),
+     tf(18, "maximum scoresep", 20), dup("maximum scoresep")),
+    ("scorepad=-1,3", tf(19, "minimum scorepad", -1), tf(20, "maximum scorepad", 3)),
+    ("score", NEW_SSV),
+    ("pagesize=legal landscape", tf(3, "pagewidth", 14), tf(2, "pageheight", 8.5)),
+    ("score", NEW_SSV),
+    "units=cm",
+    ("pagesize=letter", tf(3, "pagewidth", 8.5 * 2.54), tf(2, "pageheight", 11 * 2.54)),
+    ("staff 2", NEW_SSV),
+    traced_int("visible=n", 43, "visible", 0),
+    traced_int("useaccs=y nonnat", 58, "useaccs", 2),
+    traced_int("size=10", 65, "size", 10),
+    traced_float("staffsep=8.5", 75, "staffsep", 8.5),
+    traced_float("pad=6", 96, "pad", 0.25),
+    ("voice 2 1", NEW_SSV),
+    traced_int("defoct=6", 102, "defoct", 6),
+    traced_int("visible=y", 43, "visible", 1),
+    traced_int("release=0", 110, "release", 0),
+    traced_float("stemlen=5.5", 97, "stemlen", 5.5),
+    ("score", NEW_SSV),
+    ("time=" + "+".join(["1/8"] * 15), F("time signature is too complicated")),
+], args="-d 4 {input}")
+
 # ------------------------------------------------------------------- the dump
 # What the main-list dump shows of parameter records: context, staff and
 # voice, tablature strings, order lists and time signatures.
@@ -1212,7 +1336,7 @@ case("dump-of-parameter-records", DUMP_INPUT, args="-d 128 {input}", dump=DUMP)
 
 
 # ------------------------------------------------------------------- writer
-def write(name, rows, args, dump):
+def write(name, rows, args, dump, prefix=""):
     where = READY if os.path.exists(os.path.join(READY, name + ".qev")) else STAGED
     base = os.path.join(where, name)
     lines = []
@@ -1225,13 +1349,19 @@ def write(name, rows, args, dump):
             lines.append(r)
             msgs.append([])
     text = "\n".join(lines) + "\n"
-    err = ""
+    err = prefix
     errors = 0
     fatal = False
+    last = None
     for i, ms in enumerate(msgs):
-        if ms:
-            err += "\n{input}: line %d:\n    %s\n" % (i + 1, lines[i])
         for kind, m in ms:
+            if kind == "T":
+                # a debug line: printed as it is, without a header
+                err += m.replace("{line}", str(i + 1)) + "\n"
+                continue
+            if last != i:
+                err += "\n{input}: line %d:\n    %s\n" % (i + 1, lines[i])
+                last = i
             err += "%s: %s\n" % (kind, m)
             if kind != "- Warning":
                 errors += 1
@@ -1259,4 +1389,4 @@ def write(name, rows, args, dump):
 only = sys.argv[1:]
 for name, (rows, args, dump) in cases.items():
     if not only or name in only:
-        write(name, rows, args, dump)
+        write(name, rows, args, dump, Prefixes.get(name, ""))
