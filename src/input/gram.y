@@ -331,7 +331,6 @@ item
     | error T_NEWLINE
         {
             syntax_error_reset();
-            yyerrok;
         }
     ;
 
@@ -1977,6 +1976,20 @@ void alt_timesig_at_bar()
 void syntax_error_reset()
 {
     ml_syntax_error_reset();
+    // A line or curve cut short is not put on the main list.
+    if (Currstruct_p != nullptr &&
+        (Currstruct_p->str == S_LINE || Currstruct_p->str == S_CURVE) &&
+        Currstruct_p->prev == nullptr && Currstruct_p != Mainllhc_p) {
+        Currstruct_p = nullptr;
+    }
+    Lyrics_p = nullptr;
+    // An error inside an emptymeas text: the rest of the text is dropped,
+    // so the input goes on where it was and no later message is taken as
+    // one of that text.
+    if (Curr_emptymeas != nullptr) {
+        proc_emptymeas(41);
+        EM_staff = 0;
+    }
     Doing_timeunit = 0;
     set_lex_mode(0);
     end_raw();
