@@ -25,8 +25,17 @@
 //
 // The child's standard output and error go to /dev/null unless
 // QEV_FUZZ_VERBOSE is set; reproduce a kept input with the sanitizer build
-// of the real program: qev crash-<sha1>.  The child never reaches the leak
-// check, and records live until the end of a run by design.
+// of the real program: qev crash-<sha1> (or rerun the fuzzer on the one
+// file with QEV_FUZZ_VERBOSE=1 to see the child's report).  The child never
+// reaches the leak check, and records live until the end of a run by design.
+//
+// Running it (libFuzzer's -timeout must exceed QEV_FUZZ_TIMEOUT):
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQEV_FUZZ=ON
+//   cmake --build build-fuzz --target parse_fuzz
+//   mkdir -p seeds corpus; for f in tests/cases/*/*.qev examples/*.qev; do
+//       cp "$f" seeds/"$(echo "$f" | tr / _)"; done
+//   build-fuzz/tests/fuzz/parse_fuzz -dict=tests/fuzz/parse_fuzz.dict \
+//       -max_len=8192 -timeout=30 -jobs=100 -workers=5 corpus seeds
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
