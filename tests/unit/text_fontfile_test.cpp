@@ -162,13 +162,15 @@ TEST_F(TextFontfile, Messages)
         {"missing PostScript line", font_file("TR").substr(0, font_file("TR").find("PostScript:\n")),
          ": line 100:\n! Error: Expecting 'PostScript:' in font_file '{f}'\n"},
     };
+    int n = 0;
     for (const auto &c : cases) {
         for (int i = 0; i < NUM_STD_FONTS; i++) {
             if (Fontinfo[i].fontfile != nullptr)
                 std::fclose(Fontinfo[i].fontfile);
             Fontinfo[i] = saved[i];
         }
-        std::string path = write(f, c.text);
+        // A file of its own each time, so that every message names its place.
+        std::string path = write(std::to_string(n++) + f, c.text);
         std::string expected = c.messages;
         size_t at = expected.find("{f}");
         if (at != std::string::npos)
