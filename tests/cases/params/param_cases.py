@@ -1221,6 +1221,15 @@ case("assigned-values-traced", [
     ("scoresep=12", tf(17, "minimum scoresep", 12), dup("minimum scoresep"),
      tf(18, "maximum scoresep", 20), dup("maximum scoresep")),
     ("scorepad=-1,3", tf(19, "minimum scorepad", -1), tf(20, "maximum scorepad", 3)),
+    # a fresh record holds a maximum of 0: the minimum is copied into it
+    # without a used flag, and only a later statement assigns the default
+    ("score", NEW_SSV),
+    ("scoresep=12", tf(17, "minimum scoresep", 12)),
+    ("scoresep=12", tf(17, "minimum scoresep", 12), dup("minimum scoresep"),
+     tf(18, "maximum scoresep", 20)),
+    ("scorepad=1", tf(19, "minimum scorepad", 1)),
+    ("scorepad=-1", tf(19, "minimum scorepad", -1), dup("minimum scorepad"),
+     tf(20, "maximum scorepad", 2)),
     ("score", NEW_SSV),
     ("pagesize=legal landscape", tf(3, "pagewidth", 14), tf(2, "pageheight", 8.5)),
     ("score", NEW_SSV),
