@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "input/inputfile.h"
@@ -29,8 +31,19 @@ constexpr int MAX_WIDTH = 500;
 struct FONTFILE_READER {
     FILE *fp = nullptr;
     std::string fname;
+    const char *kept = nullptr;   // fname as kept for messages
     int lineno = 0;
 };
+
+// Names of the files read, kept for the run: messages name a file by its
+// text, and a later message must never be taken for one at the same place.
+std::vector<std::unique_ptr<std::string>> File_names;
+
+const char *kept_name(const std::string &name)
+{
+    File_names.push_back(std::make_unique<std::string>(name));
+    return File_names.back()->c_str();
+}
 
 // The next line that is not a comment, with its line break; "" at the end
 // of the file.  Every line read is counted.
@@ -63,8 +76,7 @@ bool get_expected(FONTFILE_READER &r, const char *keyword, std::string *value_p)
     std::string line = get_noncomment(r);
     size_t n = std::strlen(keyword);
     if (line.compare(0, n, keyword) != 0) {
-        l_yyerror(r.fname.c_str(), r.lineno, "Expecting '%s' in font_file '%s'", keyword,
-                  r.fname.c_str());
+        l_yyerror(r.kept, r.lineno, "Expecting '%s' in font_file '%s'", keyword, r.kept);
         return false;
     }
     *value_p = trim(line.substr(n));
@@ -129,6 +141,8 @@ void parse_font_file(const char *name)
         l_yyerror(Curr_filename, yylineno, "can't open '%s'", name);
         return;
     }
+    const char *fname = kept_name(r.fname);
+    r.kept = fname;
 
     std::string value;
     if (!get_expected(r, Qev_name, &value)) {
@@ -137,13 +151,13 @@ void parse_font_file(const char *name)
     }
     int font = lookup_font(value.c_str());
     if (font == FONT_UNKNOWN) {
-        l_yyerror(r.fname.c_str(), r.lineno, "'%s' is not a valid Qev font name", value.c_str());
+        l_yyerror(fname, r.lineno, "'%s' is not a valid Qev font name", value.c_str());
         std::fclose(r.fp);
         return;
     }
     FONTREC &f = Fontinfo[font_index(font)];
     if (f.fontfile != nullptr) {
-        l_yyerror(r.fname.c_str(), r.lineno, "Font '%s' redefined more than once", value.c_str());
+        l_yyerror(fname, r.lineno, "Font '%s' redefined more than once", value.c_str());
         std::fclose(r.fp);
         return;
     }
@@ -153,7 +167,7 @@ void parse_font_file(const char *name)
     if (!get_expected(r, PostScript_name, &value))
         return;
     if (value.empty()) {
-        l_yyerror(r.fname.c_str(), r.lineno, "No PostScript font name value given");
+        l_yyerror(fname, r.lineno, "No PostScript font name value given");
         return;
     }
     f.psname = copy_text(value);
@@ -175,17 +189,17 @@ void parse_font_file(const char *name)
         if (!parse_size_line(line, v)) {
             if (!line.empty() && line.back() == '\n')
                 line.pop_back();
-            l_yyerror(r.fname.c_str(), r.lineno, "size data line has incorrect format: '%s'",
+            l_yyerror(fname, r.lineno, "size data line has incorrect format: '%s'",
                       line.c_str());
             return;
         }
         if (v[0] != code) {
-            l_yyerror(r.fname.c_str(), r.lineno,
+            l_yyerror(fname, r.lineno,
                       "expecting size data for character %d, but got %ld instead", code, v[0]);
             return;
         }
         if (v[1] > MAX_WIDTH) {
-            l_yyerror(r.fname.c_str(), r.lineno, "width must be less than 500");
+            l_yyerror(fname, r.lineno, "width must be less than 500");
             return;
         }
         f.widths[code - FIRST_CODE] = static_cast<short>(v[1]);
