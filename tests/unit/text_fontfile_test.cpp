@@ -44,6 +44,25 @@ std::string font_file(const char *font, int code = 0, const std::string &line = 
     return s;
 }
 
+// Gives the text fonts their built-in records back, releasing what a font
+// file gave them.
+void restore_fonts(const FONTREC *saved)
+{
+    for (int i = 0; i < NUM_STD_FONTS; i++) {
+        FONTREC &f = Fontinfo[i];
+        if (f.fontfile != nullptr)
+            std::fclose(f.fontfile);
+        if (f.widths != saved[i].widths) {
+            delete[] f.widths;
+            delete[] f.heights;
+            delete[] f.ascents;
+        }
+        if (f.psname != saved[i].psname)
+            std::free(const_cast<char *>(f.psname));
+        f = saved[i];
+    }
+}
+
 class TextFontfile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,11 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < NUM_STD_FONTS; i++) {
-            if (Fontinfo[i].fontfile != nullptr)
-                std::fclose(Fontinfo[i].fontfile);
-            Fontinfo[i] = saved[i];
-        }
+        restore_fonts(saved);
         for (const std::string &f : files)
             std::remove(f.c_str());
         rmdir(dir.c_str());
@@ -164,11 +179,7 @@ TEST_F(TextFontfile, Messages)
     };
     int n = 0;
     for (const auto &c : cases) {
-        for (int i = 0; i < NUM_STD_FONTS; i++) {
-            if (Fontinfo[i].fontfile != nullptr)
-                std::fclose(Fontinfo[i].fontfile);
-            Fontinfo[i] = saved[i];
-        }
+        restore_fonts(saved);
         // A file of its own each time, so that every message names its place.
         std::string path = write(std::to_string(n++) + f, c.text);
         std::string expected = c.messages;
