@@ -279,3 +279,38 @@ TEST_F(TextKeymap, TooManyMapsEndTheRun)
 }
 
 }  // namespace
+
+namespace {
+
+// Arbitrary bytes, truncated commands included, never take the mapping or
+// the writing back past a string's end (run under the sanitizers).
+TEST_F(TextKeymap, ArbitraryBytesStayInsideTheString)
+{
+    define("m", {{"ab", "\\(alpha)"}, {"b", "\\(sharp)c"}});
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xff;
+    };
+    static constexpr int interesting[] = {'a', 'b', ' ', '\n', STR_FONT, STR_MFONT0, STR_PILE,
+                                          STR_KEYMAP, STR_BACKSPACE, STR_TAG, STR_END_TAG,
+                                          STR_VERTICAL, STR_SIZE, 0xC5, 200};
+    testing::internal::CaptureStderr();
+    for (int n = 0; n < 3000; n++) {
+        int len = static_cast<int>(next() % 12);
+        std::vector<char> buf = {static_cast<char>(1 + next() % 112), 12};
+        for (int i = 0; i < len; i++) {
+            unsigned r = next();
+            int b = r < 128 ? interesting[r % std::size(interesting)] : static_cast<int>(1 + r % 255);
+            buf.push_back(static_cast<char>(b));
+        }
+        buf.push_back('\0');
+        char *m = map_string(buf.data(), get_keymap("m"), "in.qev", 3);
+        (void)ascii_str(m, 1, n & 1, n % 4);
+        if (m != buf.data())
+            std::free(m);
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
