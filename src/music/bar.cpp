@@ -197,7 +197,13 @@ void chk_crossbeam_balance()
         }
         first_p[s] = mll_p;
         for (int v = 0; v < MAXVOICES; v++) {
-            if (vvpath(s, v + 1, VISIBLE)->visible == 0) {
+            // Visibility is looked up only for a voice with a cross-staff beam.
+            bool crossing = false;
+            for (GRPSYL *gs_p = staff_p->groups_p[v]; gs_p != nullptr && !crossing;
+                 gs_p = gs_p->next) {
+                crossing = gs_p->beamloc == STARTITEM && gs_p->beamto != CS_SAME;
+            }
+            if (!crossing || vvpath(s, v + 1, VISIBLE)->visible == 0) {
                 continue;
             }
             for (GRPSYL *gs_p = staff_p->groups_p[v]; gs_p != nullptr; gs_p = gs_p->next) {
