@@ -153,6 +153,12 @@ cases = {
     "newpage-twice": (
         "1: 1c;\nbar\nnewpage\nnewscore\n1: 1d;\nbar\n",
         [(4, E, "consecutive newscore/newpage not allowed")], 1),
+    "newscore-after-block-allowed": (
+        "1: 1c;\nbar\nblock\n  print \"x\"\nmusic\nnewscore\n1: 1d;\nbar\n",
+        [], 0),
+    "newscore-twice-across-parameters": (
+        "1: 1c;\nbar\nnewscore\nscore\n  staffs=1\nmusic\nnewscore\n1: 1d;\nbar\n",
+        [(7, E, "consecutive newscore/newpage not allowed")], 1),
     "newscore-leftmargin-auto-ignored": (
         "1: 1c;\nbar\nnewscore leftmargin=auto\n1: 1d;\nbar\n",
         [(None, W, "auto can only be used with rightmargin, not leftmargin; ignoring")], 0),
