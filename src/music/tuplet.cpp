@@ -2,6 +2,10 @@
 // are linked, and scaled when the closing number and time have been read.
 #include "music/tuplet.h"
 
+#include <climits>
+#include <cstdint>
+#include <numeric>
+
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/groups.h"
@@ -15,6 +19,20 @@ namespace {
 bool is_power_of_two(int n)
 {
     return n > 0 && (n & (n - 1)) == 0;
+}
+
+// True when a times b, reduced, has a numerator and denominator of 32 bits.
+bool product_fits(RATIONAL a, RATIONAL b)
+{
+    int64_t n = static_cast<int64_t>(a.n) * b.n;
+    int64_t d = static_cast<int64_t>(a.d) * b.d;
+    int64_t g = std::gcd(n, d);
+    if (g != 0) {
+        n /= g;
+        d /= g;
+    }
+    return n <= INT32_MAX && n >= -static_cast<int64_t>(INT32_MAX) && d <= INT32_MAX &&
+           d >= -static_cast<int64_t>(INT32_MAX);
 }
 
 }  // namespace
@@ -56,6 +74,12 @@ void end_tuplet(int tupcont, RATIONAL tuptime, int printtup, int tupside)
 
     if (tupcont < 2) {
         yyerror("tuplet number must be greater than 1");
+        return;
+    }
+    // The groups keep the number in a short, and their scaled times must
+    // stay exact fractions of 32 bits.
+    if (tupcont > SHRT_MAX) {
+        yyerror("tuplet number %d is beyond the range that can be handled", tupcont);
         return;
     }
     if (printtup == PRINTTUP_NO && tupside != PL_UNKNOWN) {
@@ -100,6 +124,13 @@ void end_tuplet(int tupcont, RATIONAL tuptime, int printtup, int tupside)
         if ((LE(q, One_half) || GE(q, Two)) && printtup != PRINTTUP_NO) {
             l_warning(Curr_filename, yylineno,
                       "summation of tuplet time values is dubious, relative to the total tuplet time");
+        }
+    }
+
+    for (GRPSYL *g_p = list_p; g_p != nullptr; g_p = g_p->next) {
+        if (g_p->grpvalue != ZERO && !product_fits(g_p->fulltime, q)) {
+            yyerror("tuplet time values are beyond the range that can be handled");
+            return;
         }
     }
 
