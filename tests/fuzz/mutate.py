@@ -116,8 +116,15 @@ def mutate(data, rng, keywords, others):
 
 def signature(kind, stderr):
     if kind == "internal":
-        m = re.search(r"Fatal internal error[^\n]*\n?([^\n]*)", stderr)
-        return "internal: " + (m.group(0).replace("\n", " ")[:160] if m else "?")
+        m = re.search(r"Fatal internal error: ([^\n]*)", stderr)
+        # With handle_abort the sanitizer prints the stack of the abort: the
+        # first frame past the reporters tells the place.
+        where = ""
+        for f in re.finditer(r"#\d+ 0x[0-9a-f]+ in (.+?) (/\S*/src/\S+?)(:\d+)?\n", stderr):
+            if not re.search(r"/src/core/(errors|rational)\.cpp", f.group(2)):
+                where = f" at {f.group(1)} {os.path.basename(f.group(2))}"
+                break
+        return "internal: " + (m.group(1)[:100] if m else "?") + where
     if kind in ("sanitizer", "crash"):
         m = re.search(r"(ERROR: AddressSanitizer: [\w-]+|runtime error: [^\n]{0,80})", stderr)
         head = m.group(1) if m else kind
@@ -143,7 +150,7 @@ def run_one(qev, data, timeout, args=None):
             f.write(data)
         env = {k: v for k, v in os.environ.items() if not k.startswith("QEV")}
         env.update(QEVQUIET="1", TMPDIR=tmp)
-        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0:handle_abort=1")
         env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
         argv = [qev] + [a.replace("{input}", path) for a in (args or ["{input}"])]
         try:
