@@ -13,16 +13,22 @@
 #include <new>
 #include <string>
 
+#include "core/dump.h"
 #include "core/errors.h"
 #include "core/pagesel.h"
 #include "core/pending.h"
 #include "core/rational.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
+#include "core/symtbl.h"
+#include "input/ifclause.h"
+#include "input/inputfile.h"
 #include "input/lex.h"
+#include "input/macros.h"
 #include "music/bar.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
+#include "text/keymap.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'c', " N", "combine N or more measures of rests into multirests"},

@@ -9,12 +9,12 @@
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/stuff.h"
 #include "core/symtbl.h"
 #include "input/check.h"
+#include "text/ascii.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 

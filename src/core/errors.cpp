@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/driver.h"
-#include "core/pending.h"
 #include "core/ssv.h"
+#include "input/macros.h"
 #include "music/bar.h"
 
 #ifndef QEV_SUPPORT_ADDRESS

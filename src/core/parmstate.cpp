@@ -17,6 +17,7 @@
 #include "core/symtbl.h"
 #include "input/lex.h"
 #include "input/timesig.h"
+#include "text/ascii.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/istring.h"

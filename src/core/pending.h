@@ -2,41 +2,22 @@
 // small self-contained block; whoever builds the real function deletes its
 // block here and in pending.cpp in the same step.
 #pragma once
-#include <cstdio>
 
-// The checks and the grammar's state are built (input/check.h,
-// input/gram_state.h); included here for the users of the former stubs.
-#include "input/check.h"
-#include "input/gram_state.h"
-#include "input/gram_defs.h"   // find_acctable
-
-// Built since: include their own headers; kept here so callers still compile.
-#include "core/ssv.h"      // initstructs, asgnssv, Ignore_staffscale
-#include "core/symtbl.h"   // init_symtbl
-#include "core/dump.h"     // print_mainll
+// Built services whose headers some callers still reach only through this
+// one (the grammar, its helpers, bars); drop each line once those callers
+// include the header themselves.
+#include "core/symtbl.h"       // addsym: music/bar.cpp
+#include "input/gram_defs.h"   // find_acctable: input/assign.cpp
+#include "text/keymap.h"       // keymaps: input/gram_ctx.cpp, gram_defs.cpp, assign.cpp, gram_print.cpp
+#include "text/usersym.h"      // user-defined symbols: input/gram.y, gram_ctx.cpp
 
 struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
-struct KEYMAP;
-extern int Tuning_used;                // defined in input/noteopts.cpp
 int dflt_place();                      // default place of a stuff item; not built yet
 // Chord-string services and the string-to-input-text conversion.
 char *modify_chstr(char *string, int modifier);   // not built yet
 char *tranchstr(char *chordstring, int staff);    // not built yet
-
-// ---- macro preprocessor, include files, conditional input: built; their
-// headers are included here until every caller includes them itself ----
-#include "input/ifclause.h"
-#include "input/inputfile.h"
-#include "input/macros.h"
-
-// ---- font files: built, text/fontfile.h ----
-#include "text/fontfile.h"
-
-// ---- scanner (yylex, yyerror, yyin ... are declared in input/lex.h) ----
-
-// ---- bars: emptym_err, check4barline_at_end are declared in music/bar.h ----
 
 // ---- services that bars and measure completion call ----
 struct MAINLL;
@@ -53,10 +34,6 @@ void set_reh_string(BAR *bar_p, int family, int font, int size, const char *text
 // ---- stuff items ----
 void reset_ped_state();                             // not built yet
 void chk4dangling_til_clauses(const char *reason);  // not built yet
-
-// ---- keymaps and string-to-input-text: built (text/keymap.h, text/ascii.h) ----
-#include "text/ascii.h"
-#include "text/keymap.h"
 
 // ---- whole-score checks and feeds ----
 int set_firstpageside(int side);  // not built yet
@@ -124,8 +101,6 @@ void gen_midi(const char *filename);  // not built yet
 
 
 // ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
-// rangecheck, frangecheck and power_of2check are built: input/check.h.
-#include "input/check.h"
 int accs_offset(const char *acclist);                                     // not built yet
 SSV *get_lyr_dflt_timeunit_ssv();                                         // not built yet
 
@@ -135,8 +110,6 @@ void setlyrsize(int staff, int size);  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
-// user-defined symbols (symbol contexts): built, text/usersym.h
-#include "text/usersym.h"
 // tuning ratios
 double cents2value(double cents);                // not built yet
 // stuff items

@@ -8,9 +8,9 @@
 #include "core/mainll.h"
 #include "core/pagesel.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "input/lex.h"
 #include "input/noteopts.h"
+#include "text/keymap.h"
 
 SSV Score;
 SSV Staff[MAXSTAFFS];

@@ -8,7 +8,6 @@
 #include "core/mainll.h"
 #include "core/range.h"
 #include "core/ssv.h"
-#include "core/pending.h"
 #include "input/check.h"
 #include "input/gram_state.h"
 #include "core/parmstate.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/pending.h"
 #include "input/check.h"
 #include "input/lex.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
+#include "text/keymap.h"
 
 const char Ped_start[] = {static_cast<char>(FONT_ZI), 18, 'P', 'e', 'd', '.', '\0'};
 const char Ped_stop[] = {static_cast<char>(FONT_ZD1), 14, 'i', '\0'};

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 #include "text/charnames.h"

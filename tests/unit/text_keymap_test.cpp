@@ -10,7 +10,6 @@
 
 #include "core/defines.h"
 #include "core/errors.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 #include "text/ascii.h"
