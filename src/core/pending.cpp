@@ -6,8 +6,8 @@
 #include "music/bar.h"
 
 // ---- parameter store: needs of the store from other services ----
-int dflt_place() { return PL_ABOVE; }  // not built yet
 char *modify_chstr(char *string, int) { return string; }   // not built yet
+char *acc_trans(char *string) { return string; }           // not built yet
 char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
 
 
@@ -17,15 +17,10 @@ char *tranchstr(char *chordstring, int) { return chordstring; }  // not built ye
 void attach_lyrics2staffs(MAINLL *) {}  // not built yet
 void lyr_new_bar() {}                   // not built yet
 void do_rolls(MAINLL *) {}              // not built yet
-void meas_stuff_chk() {}                // not built yet
-void multi_stuff(int) {}                // not built yet
-void ped_endings(int) {}                // not built yet
 void init_reh(int, const char *, MAINLL *) {}  // not built yet
 void set_reh_string(BAR *, int, int, int, const char *) {}  // not built yet
 
 // ---- stuff items ----
-void reset_ped_state() {}                       // not built yet
-void chk4dangling_til_clauses(const char *) {}  // not built yet
 
 
 // ---- whole-score checks and feeds ----
@@ -95,12 +90,6 @@ void setlyrsize(int, int) {}                  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 double cents2value(double) { return 1.0; }                 // not built yet
-namespace { int Pending_stuff_type = -1; }                 // not built yet
-void set_stuff_type(int stuff_type) { Pending_stuff_type = stuff_type; }  // not built yet
-int get_stuff_type() { return Pending_stuff_type; }        // not built yet
-void chk_stuff_header(int, int, int, int) {}               // not built yet
-void add_stuff_item(double, double, int, char *, int, double, double, int, double, int, int) {}  // not built yet
-void attach_stuff() {}                                     // not built yet
 GRPSYL *derive_lyrtime() { return nullptr; }               // not built yet
 void not_derived() {}                                      // not built yet
 void lyr_verse(int, int) {}                                // not built yet
