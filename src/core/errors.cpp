@@ -83,12 +83,18 @@ void after_message(const char *kind_word)
     emptym_err(kind_word);
 }
 
-[[noreturn]] void internal_tail(const char *fmt, va_list ap)
+// The text of a message and the newline that ends it.
+__attribute__((format(printf, 1, 0))) void message_text(const char *fmt, va_list ap)
+{
+    vfprintf(stderr, fmt, ap);
+    fputs("\n", stderr);
+}
+
+__attribute__((format(printf, 1, 0))) [[noreturn]] void internal_tail(const char *fmt, va_list ap)
 {
     exit_cleanup();
     fputs("\n! Fatal internal error: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputs("\n", stderr);
+    message_text(fmt, ap);
     fputs("Please report this error to " QEV_SUPPORT_ADDRESS ",\n", stderr);
     fputs("stating the text of the error, what Operating System you are using,\n"
           "and the Qev input that triggered the error, if possible.\n\n", stderr);
@@ -146,9 +152,8 @@ void l_yyerror(const char *file, int line, const char *fmt, ...)
     }
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
+    message_text(fmt, ap);
     va_end(ap);
-    fputs("\n", stderr);
     after_message("error");
     Errorcount++;
 }
@@ -161,9 +166,8 @@ void l_warning(const char *file, int line, const char *fmt, ...)
     error_header(file, line, "- Warning");
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
+    message_text(fmt, ap);
     va_end(ap);
-    fputs("\n", stderr);
     after_message("warning");
 }
 
@@ -175,9 +179,8 @@ void warning(const char *fmt, ...)
     fputs("- Warning: ", stderr);
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
+    message_text(fmt, ap);
     va_end(ap);
-    fputs("\n", stderr);
     after_message("warning");
 }
 
@@ -188,9 +191,8 @@ void ufatal(const char *fmt, ...)
     fputs("\n! Fatal user error: ", stderr);
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
+    message_text(fmt, ap);
     va_end(ap);
-    fputs("\n", stderr);
     error_exit();
 }
 
@@ -201,9 +203,8 @@ void l_ufatal(const char *file, int line, const char *fmt, ...)
     error_header(file, line, "! Fatal user error");
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
+    message_text(fmt, ap);
     va_end(ap);
-    fputs("\n", stderr);
     error_exit();
 }
 
@@ -246,9 +247,8 @@ void debug(int level, const char *fmt, ...)
     }
     va_list ap;
     va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
+    message_text(fmt, ap);
     va_end(ap);
-    fputs("\n", stderr);
 }
 
 int debug_on(int level)
