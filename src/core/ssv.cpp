@@ -8,6 +8,7 @@
 #include "core/mainll.h"
 #include "core/pagesel.h"
 #include "core/parmstate.h"
+#include "core/staffscale.h"
 #include "input/lex.h"
 #include "input/noteopts.h"
 #include "text/keymap.h"
@@ -84,23 +85,6 @@ constexpr int Apply_order[] = {
     82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 43, 94, 95, 96, 97, 98, 99,
     100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
 };
-
-// Number of voices a vscheme value allows.
-int voices_of(int vscheme)
-{
-    switch (vscheme) {
-    case V_1:
-        return 1;
-    case V_2OPSTEM:
-    case V_2FREESTEM:
-        return 2;
-    case V_3OPSTEM:
-    case V_3FREESTEM:
-        return 3;
-    default:
-        pfatal("invalid vscheme in vscheme_voices()");
-    }
-}
 
 // The staffs in use, as a safe bound for loops over the store.
 int staffs_in_use()
@@ -248,11 +232,11 @@ void apply_time(const SSV *from_p, SSV *to_p)
 // lose their settings.
 void apply_vscheme(const SSV *from_p, SSV *to_p)
 {
-    int newvoices = voices_of(from_p->vscheme);
+    int newvoices = vscheme_voices(from_p->vscheme);
     if (from_p->context == C_SCORE) {
         int nstaffs = staffs_in_use();
         for (int s = 1; s <= nstaffs; s++) {
-            if (voices_of(svpath(s, VSCHEME)->vscheme) != newvoices) {
+            if (vscheme_voices(svpath(s, VSCHEME)->vscheme) != newvoices) {
                 for (int v = 0; v < MAXVOICES; v++) {
                     zapssv(&Voice[s - 1][v]);
                 }
@@ -260,7 +244,7 @@ void apply_vscheme(const SSV *from_p, SSV *to_p)
         }
     } else {
         int s = from_p->staffno;
-        if (voices_of(svpath(s, VSCHEME)->vscheme) != newvoices) {
+        if (vscheme_voices(svpath(s, VSCHEME)->vscheme) != newvoices) {
             for (int v = 0; v < MAXVOICES; v++) {
                 zapssv(&Voice[s - 1][v]);
             }
@@ -787,7 +771,7 @@ SSV *svpath(int staff, int index)
                 Svpath_vis.visible = 0;
                 return &Svpath_vis;
             }
-            int n = voices_of(svpath(staff, VSCHEME)->vscheme);
+            int n = vscheme_voices(svpath(staff, VSCHEME)->vscheme);
             bool all_hidden = true;
             for (int v = 1; v <= n; v++) {
                 const SSV *vo_p = &Voice[staff - 1][v - 1];
@@ -964,7 +948,7 @@ int voice_field_used(int index, int staff, int voice)
     if (staff < 1 || staff > staffs_in_use()) {
         pfatal("voice_field_used: staffno %d not valid", staff);
     }
-    if (voice < 1 || voice > voices_of(svpath(staff, VSCHEME)->vscheme)) {
+    if (voice < 1 || voice > vscheme_voices(svpath(staff, VSCHEME)->vscheme)) {
         pfatal("voice_field_used: voiceno %d not valid", voice);
     }
     return Voice[staff - 1][voice - 1].used[index];
