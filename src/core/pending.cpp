@@ -14,14 +14,6 @@ char *tranchstr(char *chordstring, int) { return chordstring; }  // not built ye
 // ---- grammar ----
 
 // ---- services that bars and measure completion call ----
-void attach_lyrics2staffs(MAINLL *) {}  // not built yet
-void lyr_new_bar() {}                   // not built yet
-void do_rolls(MAINLL *) {}              // not built yet
-void init_reh(int, const char *, MAINLL *) {}  // not built yet
-void set_reh_string(BAR *, int, int, int, const char *) {}  // not built yet
-
-// ---- stuff items ----
-
 
 // ---- whole-score checks and feeds ----
 int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
@@ -34,14 +26,10 @@ void calc_block_heights() {}  // not built yet
 // ---- tablature ----
 void tab2tabnote() {}  // not built yet
 
-// ---- phrase marks ----
-void conv_ph_eph() {}  // not built yet
-
 // ---- multirests ----
 void combine_rests(int) {}  // not built yet
 
 // ---- lyrics ----
-void set_maxverses() {}  // not built yet
 
 // ---- ties ----
 void tie() {}        // not built yet
@@ -82,19 +70,8 @@ void gen_midi(const char *) {}  // not built yet
 
 // ---- music-line services and grammar state ----
 int accs_offset(const char *) { return 0; }             // not built yet
-SSV *get_lyr_dflt_timeunit_ssv() { return nullptr; }    // not built yet
 
 // ---- parameter assignment: lyric fonts and accidentals tables ----
-void setlyrfont(int, int) {}                  // not built yet
-void setlyrsize(int, int) {}                  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 double cents2value(double) { return 1.0; }                 // not built yet
-GRPSYL *derive_lyrtime() { return nullptr; }               // not built yet
-void not_derived() {}                                      // not built yet
-void lyr_verse(int, int) {}                                // not built yet
-void proc_lyrics(GRPSYL *, char *) {}                      // not built yet
-void newROLLINFO() {}                                      // not built yet
-void setrolldir(int) {}                                    // not built yet
-void rollparam(int, int, int, int) {}                      // not built yet
-void rolloffset(double) {}                                 // not built yet
