@@ -1,6 +1,6 @@
 #!/bin/sh
 # Front-half benchmark: wall time and peak memory of qev on generated pieces
-# (parse, checks and preparation; the run stops where layout would start).
+# (parse, checks and preparation; layout and output are not built yet).
 #   bench/run.sh [BUILD_DIR] [STAFFSxMEASURES ...]
 # Defaults: build directory "build", sizes 4x200 4x4000 40x1000.
 # Each size runs RUNS times (default 3); the fastest wall time is shown,
