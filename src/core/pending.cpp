@@ -29,8 +29,6 @@ void tab2tabnote() {}  // not built yet
 // ---- multirests ----
 void combine_rests(int) {}  // not built yet
 
-// ---- lyrics ----
-
 // ---- ties ----
 void tie() {}        // not built yet
 void tie_carry() {}  // not built yet
@@ -70,8 +68,6 @@ void gen_midi(const char *) {}  // not built yet
 
 // ---- music-line services and grammar state ----
 int accs_offset(const char *) { return 0; }             // not built yet
-
-// ---- parameter assignment: lyric fonts and accidentals tables ----
 
 // ---- grammar: families whose services are not built yet ----
 double cents2value(double) { return 1.0; }                 // not built yet

@@ -96,8 +96,6 @@ void gen_midi(const char *filename);  // not built yet
 // ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
 int accs_offset(const char *acclist);                                     // not built yet
 
-// ---- parameter assignment: lyric fonts and accidentals tables ----
-
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
 // tuning ratios
