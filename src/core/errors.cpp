@@ -90,7 +90,7 @@ __attribute__((format(printf, 1, 0))) void message_text(const char *fmt, va_list
     fputs("\n", stderr);
 }
 
-__attribute__((format(printf, 1, 0))) [[noreturn]] void internal_tail(const char *fmt, va_list ap)
+[[noreturn]] __attribute__((format(printf, 1, 0))) void internal_tail(const char *fmt, va_list ap)
 {
     exit_cleanup();
     fputs("\n! Fatal internal error: ", stderr);
