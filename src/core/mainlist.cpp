@@ -1,8 +1,6 @@
 // The main list: creating a node with its record, linking and unlinking.
 #include "core/mainll.h"
 
-#include <new>
-
 #include "core/errors.h"
 #include "input/lex.h"
 
@@ -16,62 +14,48 @@ BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
 int CSSpass = 0;
 int Total_pages = 1;
 
-namespace {
-
-template <typename T>
-T *new_record()
-{
-    T *rec_p = new (std::nothrow) T{};
-    if (rec_p == nullptr) {
-        l_no_mem(__FILE__, __LINE__);
-    }
-    return rec_p;
-}
-
-}  // namespace
-
 MAINLL *newMAINLLstruct(int structtype, int lineno)
 {
     debug(4, "newMAINLLstruct lineno=%d structtype=%d", lineno, structtype);
 
-    MAINLL *new_p = new_record<MAINLL>();
+    MAINLL *new_p = new_zeroed_record<MAINLL>();
     new_p->str = static_cast<short>(structtype);
     new_p->prev = nullptr;
     new_p->next = nullptr;
 
     switch (structtype) {
     case S_SSV:
-        new_p->u.ssv_p = new_record<SSV>();
+        new_p->u.ssv_p = new_zeroed_record<SSV>();
         break;
     case S_FEED:
-        new_p->u.feed_p = new_record<FEED>();
+        new_p->u.feed_p = new_zeroed_record<FEED>();
         // No override: readers then use the margin parameters.
         new_p->u.feed_p->leftmargin = -1.0;
         new_p->u.feed_p->rightmargin = -1.0;
         break;
     case S_CLEFSIG:
-        new_p->u.clefsig_p = new_record<CLEFSIG>();
+        new_p->u.clefsig_p = new_zeroed_record<CLEFSIG>();
         break;
     case S_PRHEAD:
-        new_p->u.prhead_p = new_record<PRHEAD>();
+        new_p->u.prhead_p = new_zeroed_record<PRHEAD>();
         break;
     case S_CHHEAD:
-        new_p->u.chhead_p = new_record<CHHEAD>();
+        new_p->u.chhead_p = new_zeroed_record<CHHEAD>();
         break;
     case S_STAFF:
-        new_p->u.staff_p = new_record<STAFF>();
+        new_p->u.staff_p = new_zeroed_record<STAFF>();
         break;
     case S_LINE:
-        new_p->u.line_p = new_record<LINE>();
+        new_p->u.line_p = new_zeroed_record<LINE>();
         break;
     case S_CURVE:
-        new_p->u.curve_p = new_record<CURVE>();
+        new_p->u.curve_p = new_zeroed_record<CURVE>();
         break;
     case S_BAR:
-        new_p->u.bar_p = new_record<BAR>();
+        new_p->u.bar_p = new_zeroed_record<BAR>();
         break;
     case S_BLOCKHEAD:
-        new_p->u.blockhead_p = new_record<BLOCKHEAD>();
+        new_p->u.blockhead_p = new_zeroed_record<BLOCKHEAD>();
         break;
     default:
         pfatal("unknown structure type %d requested", structtype);

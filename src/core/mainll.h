@@ -4,7 +4,10 @@
 // mid-measure parameter changes of a bar.
 #pragma once
 
+#include <new>
+
 #include "core/defines.h"
+#include "core/errors.h"
 #include "core/rational.h"
 #include "core/ssv.h"
 
@@ -224,6 +227,18 @@ extern BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
 
 extern int CSSpass;       // 1 once the cross-staff pass reruns the stem pass
 extern int Total_pages;   // pages of the piece (1 until the layout counts them)
+
+// A new zeroed record of type T; running out of memory ends the run with
+// the place of the call.  Records made so live until exit.
+template <typename T>
+T *new_zeroed_record(const char *file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    T *rec_p = new (std::nothrow) T{};
+    if (rec_p == nullptr) {
+        l_no_mem(file, line);
+    }
+    return rec_p;
+}
 
 // A new unlinked node with its zeroed record of type `structtype`.
 MAINLL *newMAINLLstruct(int structtype, int lineno);

@@ -29,16 +29,6 @@ int Num_time_maps = 0;
 
 namespace {
 
-template <typename T>
-T *new_record()
-{
-    T *rec_p = new (std::nothrow) T{};
-    if (rec_p == nullptr) {
-        l_no_mem(__FILE__, __LINE__);
-    }
-    return rec_p;
-}
-
 struct PREDEF_HEAD {
     const char *name;
     int code;
@@ -104,7 +94,7 @@ constexpr size_t MAX_HEAD_NAME = 38;
 
 void register_head(const char *name, int font, int code, float up, float down)
 {
-    HEADINFO *h_p = new_record<HEADINFO>();
+    HEADINFO *h_p = new_zeroed_record<HEADINFO>();
     h_p->code = static_cast<unsigned char>(code);
     h_p->font = static_cast<unsigned char>(font);
     h_p->stem_yoff_up = up;
@@ -353,7 +343,7 @@ void add_grid(char *name, char *gridtext)
         delete static_cast<GRID *>(e_p->value);
         e_p->value = nullptr;
     }
-    GRID *grid_p = new_record<GRID>();
+    GRID *grid_p = new_zeroed_record<GRID>();
     if (!parse_grid(after_header(gridtext), grid_p)) {
         delete grid_p;
         return;
@@ -433,7 +423,7 @@ void add_shape(const char *name, const char *shapes)
         l_yyerror(Curr_filename, yylineno, "Too many headshapes");
         return;
     }
-    HEADSHAPE *hs_p = new_record<HEADSHAPE>();
+    HEADSHAPE *hs_p = new_zeroed_record<HEADSHAPE>();
     hs_p->shapenum = static_cast<short>(++Shape_entries);
     Shape_map[hs_p->shapenum] = hs_p;
     makesym(Shape_table, name)->value = hs_p;
@@ -528,7 +518,7 @@ void remember_tsig_params(MAINLL *mll_p)
     TSIG_PARMS *t_p = static_cast<TSIG_PARMS *>(e_p->value);
     if (ssv_p->used[BEAMSTYLE] == 1 || ssv_p->used[TIMEUNIT] == 1) {
         if (t_p == nullptr) {
-            t_p = new_record<TSIG_PARMS>();
+            t_p = new_zeroed_record<TSIG_PARMS>();
             e_p->value = t_p;
         }
         if (ssv_p->used[BEAMSTYLE] == 1) {
@@ -618,7 +608,7 @@ void restore_time2beamstyle(int index)
 void add_saveparms(const char *name)
 {
     SYM_ENTRY *e_p = makesym(Saved_parms_table, name);
-    SAVED_PARMS *sp_p = new_record<SAVED_PARMS>();
+    SAVED_PARMS *sp_p = new_zeroed_record<SAVED_PARMS>();
     sp_p->mll_p = Mainlltc_p;
     sp_p->timemap_index = save_time2beamstyle();
     sp_p->Alt_timesig_list = Alt_timesig_list;
