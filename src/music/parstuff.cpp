@@ -20,7 +20,6 @@
 #include "input/check.h"
 #include "input/gram_state.h"
 #include "input/lex.h"
-#include "music/map.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/istring.h"
@@ -87,6 +86,20 @@ char *remake(const char *old, const std::string &text)
     s[1] = old[1];
     std::memcpy(s + 2, text.c_str(), text.size() + 1);
     return s;
+}
+
+// 1 when a staff of the statement's staff list is a tablature staff.
+bool names_tab_staff()
+{
+    for (const RANGELIST *r_p = Staffrange_p; r_p != nullptr; r_p = r_p->next) {
+        int last = r_p->end < r_p->begin ? r_p->begin : r_p->end;
+        for (int s = r_p->begin; s <= last && s <= MAXSTAFFS; s++) {
+            if (s >= 1 && is_tab_staff(s)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool is_text_kind(int kind)
@@ -396,7 +409,7 @@ void chk_stuff_header(int size, int modifier, int place, int dist_usage)
     }
 
     if (Curr_stuff_type == ST_OCTAVE) {
-        if (is_tab_range()) {
+        if (names_tab_staff()) {
             yyerror("octave not allowed on tablature staff");
         } else if (place == PL_BETWEEN) {
             yyerror("octave must be above or below");
