@@ -123,41 +123,6 @@ void free_stufflist(STUFF *stuff_p)
     }
 }
 
-// Closes an open pile and appends one blank, so that text items keep a
-// little room after them.  A boxed or circled string is left as it is.
-char *pad_string(char *string, int modifier)
-{
-    size_t len = std::strlen(string);
-    if (len > 5 && (std::strcmp(string + len - 2, "\\]") == 0 ||
-                    std::strcmp(string + len - 2, "\\}") == 0)) {
-        return string;
-    }
-    bool plain_colon = modifier == MOD_CHORD || modifier == MOD_ANALYSIS ||
-                       modifier == MOD_FIGBASS;
-    int toggles = modifier == MOD_FIGBASS ? 1 : 0;
-    const char *text = text_part(string);
-    for (const char *p = text; *p != '\0'; p++) {
-        if (*p == '\\') {
-            if (p[1] == ':' && !plain_colon) {
-                toggles++;
-            }
-            if (p[1] != '\0') {
-                p++;
-            }
-        } else if (*p == ':' && plain_colon) {
-            toggles++;
-        }
-    }
-    std::string padded(text);
-    if (toggles % 2 == 1) {
-        padded += plain_colon ? ":" : "\\:";
-    }
-    padded += ' ';
-    char *result = remake(string, padded);
-    std::free(string);
-    return result;
-}
-
 int endped_code()
 {
     if (Endped_code < 0) {
@@ -347,6 +312,39 @@ void attach_staff(int staff, const RANGELIST *vranges, int all)
 }
 
 } // namespace
+
+char *pad_string(char *string, int modifier)
+{
+    size_t len = std::strlen(string);
+    if (len > 5 && (std::strcmp(string + len - 2, "\\]") == 0 ||
+                    std::strcmp(string + len - 2, "\\}") == 0)) {
+        return string;
+    }
+    bool plain_colon = modifier == MOD_CHORD || modifier == MOD_ANALYSIS ||
+                       modifier == MOD_FIGBASS;
+    int toggles = modifier == MOD_FIGBASS ? 1 : 0;
+    const char *text = text_part(string);
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p == '\\') {
+            if (p[1] == ':' && !plain_colon) {
+                toggles++;
+            }
+            if (p[1] != '\0') {
+                p++;
+            }
+        } else if (*p == ':' && plain_colon) {
+            toggles++;
+        }
+    }
+    std::string padded(text);
+    if (toggles % 2 == 1) {
+        padded += plain_colon ? ":" : "\\:";
+    }
+    padded += ' ';
+    char *result = remake(string, padded);
+    std::free(string);
+    return result;
+}
 
 void set_stuff_type(int stuff_type)
 {

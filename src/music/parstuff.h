@@ -29,6 +29,10 @@ int dflt_place();
 void add_stuff_item(double start, double steps, int gracebackup, char *string, int til_bars,
                     double til_offset, double til_steps, int til_gracebackup, double dist,
                     int dist_usage, int aligntag);
+// A text item's raw string with an open pile closed and one blank added,
+// so that it keeps a little room after it (boxed or circled: unchanged);
+// the old string is released.
+char *pad_string(char *string, int modifier);
 // Copies the templates onto the staffs of the statement and frees them.
 void attach_stuff();
 // Inserts the list `stuff_p` into the stuff list of `staff_p`.
