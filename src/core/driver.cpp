@@ -26,6 +26,7 @@
 #include "input/lex.h"
 #include "input/macros.h"
 #include "music/bar.h"
+#include "music/lyrics.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/keymap.h"
