@@ -703,8 +703,12 @@ GRPSYL *derive_lyrtime()
     }
 
     if (head_p != nullptr) {
+        // The measure's groups get their voice number only at the bar: ask
+        // for the group before this voice's first with a stand-in that has it.
+        GRPSYL probe{};
+        probe.vno = static_cast<short>(voice);
         MAINLL *m_p = staff_mll_p;
-        GRPSYL *prev_p = prevgrpsyl(list_p, &m_p);
+        GRPSYL *prev_p = prevgrpsyl(&probe, &m_p);
         if (holds_over(prev_p)) {
             head_p->grpcont = SPACE;
         }

@@ -4,6 +4,8 @@
 
 #include "music/roll.h"
 
+#include <vector>
+
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/groups.h"
@@ -48,6 +50,10 @@ RATIONAL start_time(const GRPSYL *list_p, const GRPSYL *gs_p)
     return t;
 }
 
+// Groups marked for the offset being applied, so that an offset abandoned
+// part way leaves no roll without its end.
+std::vector<GRPSYL *> Marked;
+
 // Marks a group's place in a roll; a rest or space cannot be rolled.
 void set_roll(GRPSYL *gs_p, int mark, const ROLLINFO *roll_p)
 {
@@ -59,6 +65,16 @@ void set_roll(GRPSYL *gs_p, int mark, const ROLLINFO *roll_p)
     }
     gs_p->roll = static_cast<short>(mark);
     gs_p->rolldir = roll_p->rolldir;
+    Marked.push_back(gs_p);
+}
+
+void unmark_all()
+{
+    for (GRPSYL *gs_p : Marked) {
+        gs_p->roll = NOITEM;
+        gs_p->rolldir = UNKNOWN;
+    }
+    Marked.clear();
 }
 
 // Voices of a staff under the parameters in force at the bar.
@@ -114,12 +130,14 @@ void do_a_roll(const ROLLINFO *roll_p, MAINLL *top_mll_p, double count)
             if (svpath(staffno, STAFFSCALE)->staffscale != top_scale) {
                 l_yyerror(roll_p->inputfile, roll_p->inputlineno,
                           "roll cannot span staffs with differing staffscale values");
+                unmark_all();
                 return;
             }
             GRPSYL *list_p = staff_p->groups_p[voice - 1];
             GRPSYL *gs_p = closestgroup(count, list_p, Score.timeden);
             if (gs_p == nullptr) {
                 l_yyerror(roll_p->inputfile, roll_p->inputlineno, "no chord associated with roll");
+                unmark_all();
                 return;
             }
             bool same_time = EQ(start_time(list_p, gs_p), top_time);
@@ -134,6 +152,7 @@ void do_a_roll(const ROLLINFO *roll_p, MAINLL *top_mll_p, double count)
             if (!same_time) {
                 l_yyerror(roll_p->inputfile, roll_p->inputlineno,
                           "groups on top and bottom of roll are in different chords");
+                unmark_all();
                 return;
             }
             if (staff_p->visible) {
@@ -273,8 +292,10 @@ void do_rolls(MAINLL *bar_mll_p)
             }
             roll_p->offsets = offsets_p;
             for (ROLLOFFSET *o_p = offsets_p; o_p != nullptr; o_p = o_p->next) {
+                Marked.clear();
                 do_a_roll(roll_p, top_mll_p, o_p->count);
             }
+            Marked.clear();
         }
         free_roll(roll_p);
     }
