@@ -528,7 +528,7 @@ assignment
         { assign_stemshorten(1, $3, 0.0, 0, 0, ssv_rec()); }
     | T_SHORTEN T_EQUAL number T_COMMA number
         { assign_stemshorten(2, $3, $5, 0, 0, ssv_rec()); }
-    | T_SHORTEN T_EQUAL number T_COMMA number T_COMMA num T_COMMA num
+    | T_SHORTEN T_EQUAL number T_COMMA number T_COMMA signed_num T_COMMA signed_num
         { assign_stemshorten(4, $3, $5, $7, $9, ssv_rec()); }
     | T_PSVAR T_EQUAL T_PAGESIZE opt_orientation
         { assign_pagesize($3, $4, ssv_rec()); }
@@ -572,11 +572,11 @@ assignment
         { assign_endingstyle($3, ssv_rec()); }
     | T_ENDSTYLE T_EQUAL T_BLOCKHEAD
         {
-            if ($3 == C_TOP) {
-                assign_endingstyle(0, ssv_rec());
-            } else {
+            if ($3 != C_TOP) {
                 yyerror("%s not valid here", block_keyword($3));
             }
+            // Refused or not, the statement sets the first style.
+            assign_endingstyle(0, ssv_rec());
         }
     | T_REH_STYLE T_EQUAL T_REHTYPE
         { assign_rehstyle($1, $3, ssv_rec()); }
@@ -770,15 +770,11 @@ barst_item : num opt_range_end { add_barst($1, $2 != 0 ? $2 : $1); } ;
 beam_begin : %empty { new_beamlist(); } ;
 beam_list : %empty | beam_items ;
 beam_items : beam_item | beam_items T_COMMA beam_item ;
-beam_item
-    : time_val { add_beamlist(to_rat($1)); }
-    | T_LPAREN subbeam_begin subbeam_items T_RPAREN { end_subbeam(); }
-    ;
-subbeam_begin : %empty { begin_subbeam(); } ;
-subbeam_items
-    : time_val { add_beamlist(to_rat($1)); }
-    | subbeam_items T_COMMA time_val { add_beamlist(to_rat($3)); }
-    ;
+/* Parentheses are items of their own, so that an unbalanced or nested one
+ * reaches the sub-beam functions and gets their message. */
+beam_item : beam_opens time_val { add_beamlist(to_rat($2)); } beam_closes ;
+beam_opens : %empty | beam_opens T_LPAREN { begin_subbeam(); } ;
+beam_closes : %empty | beam_closes T_RPAREN { end_subbeam(); } ;
 opt_rs
     : %empty { $$ = 0; }
     | T_LET_R { $$ = 1; }
@@ -1927,7 +1923,9 @@ void keyword_notes(const char *text)
 
 int til_bars(double value)
 {
-    int bars = static_cast<int>(value);
+    // Converting a number beyond the range of int is undefined; such a
+    // count is not a usable whole number of measures either.
+    int bars = static_cast<int>(value < 1e9 ? value : 1e9);
     if (static_cast<double>(bars) != value) {
         yyerror("number of measures in til clause must be a whole number");
     }

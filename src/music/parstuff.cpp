@@ -4,6 +4,7 @@
 
 #include "music/parstuff.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -686,7 +687,9 @@ STUFF *newSTUFF(char *string, double dist, int dist_usage, int aligntag, double 
     stuff_p->start.count = static_cast<float>(start_count);
     stuff_p->start.steps = static_cast<float>(start_steps);
     stuff_p->start.gracebackup = static_cast<short>(start_gracebackup);
-    stuff_p->end.bars = static_cast<short>(end_bars);
+    // The field is a short: a longer "til" clause keeps the largest count
+    // rather than wrapping round to a negative one.
+    stuff_p->end.bars = static_cast<short>(end_bars > SHRT_MAX ? SHRT_MAX : end_bars);
     stuff_p->end.count = static_cast<float>(end_count);
     stuff_p->end.steps = static_cast<float>(end_steps);
     stuff_p->end.gracebackup = static_cast<short>(end_gracebackup);
