@@ -103,6 +103,30 @@ bool names_tab_staff()
     return false;
 }
 
+// "all" in the staff list chose its staff by the default place before the
+// header's modifier was known (analysis and figured bass go below); hang
+// the item on the staff that its final place calls for.
+void rechoose_all_staff(int place)
+{
+    if (place != PL_ABOVE && place != PL_BELOW) {
+        return;
+    }
+    int nstaffs = Score.staffs < MAXSTAFFS ? Score.staffs : MAXSTAFFS;
+    for (RANGELIST *r_p = Staffrange_p; r_p != nullptr; r_p = r_p->next) {
+        if (!r_p->all || r_p->place == place) {
+            continue;
+        }
+        for (int i = 1; i <= nstaffs; i++) {
+            int s = place == PL_ABOVE ? i : nstaffs + 1 - i;
+            if (svpath(s, VISIBLE)->visible == YES) {
+                r_p->begin = r_p->end = static_cast<short>(s);
+                break;
+            }
+        }
+        r_p->place = static_cast<short>(place);
+    }
+}
+
 bool is_text_kind(int kind)
 {
     return kind >= ST_ROM && kind <= ST_BOLDITAL;
@@ -441,6 +465,7 @@ void chk_stuff_header(int size, int modifier, int place, int dist_usage)
             place = Place;
         } else {
             place = dflt_place();
+            rechoose_all_staff(place);
         }
     }
     Stuff_size = size;
