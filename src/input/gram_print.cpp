@@ -220,8 +220,12 @@ EXPR *tagref_node(const char *name, int direction)
     node_p->tagref = new TAGREF{};
     float *coord_p = symval(name, &node_p->tagref->coordlist_p);
     node_p->tagref->coordlist_p = coord_p;
+    if (coord_p == nullptr) {
+        yyerror("unable to find tag %s\n", name);
+        return node_p;
+    }
     node_p->tagref->index = static_cast<short>(index);
-    if (coord_p == nullptr || Curr_loc_info_p == nullptr) {
+    if (Curr_loc_info_p == nullptr) {
         return node_p;
     }
     if (index_type(index) == AX) {

@@ -1111,9 +1111,11 @@ case("symbol-definitions-repeated", [
     'symbol "sym"',
     'postscript="1 0 moveto"',
     ('postscript="2 0 moveto"', W("Multiple postscript definitions given for symbol 'sym'; using last")),
-    "bbox=-1,-2,3,4",
-    ("bbox=0,0,1,1", W("Multiple bbox definitions given for symbol sym; using last")),
-    "ystemoffset=1,-1",
+    # Only the last box holds the last offsets and only the last offsets lie
+    # in it, so a kept first value would draw the outside-the-box warning.
+    "bbox=-1,-1,3,1",
+    ("bbox=0,-2,1,2", W("Multiple bbox definitions given for symbol sym; using last")),
+    "ystemoffset=3,-3",
     ("ystemoffset=2,-2", W("Multiple stemoffset definitions given for sym; last used")),
     "block",
 ])
