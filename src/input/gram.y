@@ -97,6 +97,7 @@ const char *block_keyword(int value);
 const char *clef_keyword(int value);
 void keyword_notes(const char *text);
 int til_bars(double value);
+int typed_octave(int value);
 void end_syllable(int is_space);
 void alt_timesig_at_bar();
 void syntax_error_reset();
@@ -1239,7 +1240,7 @@ acc
         }
     ;
 octave
-    : num { $$ = $1; }
+    : num { $$ = typed_octave($1); }
     | minuses { $$ = -$1; }
     | pluses { $$ = USE_DFLT_OCTAVE + $1; }
     ;
@@ -1919,6 +1920,21 @@ void keyword_notes(const char *text)
         }
         ml_note(text[i], 0, 0, ML_NO_OCTAVE, 0, ML_NOPAREN, nullptr);
     }
+}
+
+// A typed octave or fret number past any valid one would otherwise be read
+// as one of the octave codes above them (plus signs, no octave, slides).
+int typed_octave(int value)
+{
+    if (value <= 99) {
+        return value;
+    }
+    if (Doing_tab_staff) {
+        yyerror("invalid fret number %d, must be %d-%d or have a bend", value, 0, 99);
+        return 0;
+    }
+    yyerror("octave %d out of range (%d-%d)", value, 0, 9);
+    return USE_DFLT_OCTAVE;
 }
 
 int til_bars(double value)
