@@ -114,7 +114,12 @@ def mutate(data, rng, keywords, others):
     return data
 
 
-def signature(kind, stderr):
+def signature(kind, stderr, data=b""):
+    if kind == "hang":
+        # Long tokens are scanned in time quadratic in their length: keep
+        # such hangs apart from the others.
+        longest = max((len(w) for w in re.split(rb"[ \t\n;:]", data)), default=0)
+        return "hang" + (" (a token of 1000 or more characters)" if longest >= 1000 else "")
     if kind == "internal":
         m = re.search(r"Fatal internal error: ([^\n]*)", stderr)
         # With handle_abort the sanitizer prints the stack of the abort: the
@@ -202,8 +207,9 @@ def main():
         bad = 0
         for path in ns.replay:
             with open(path, "rb") as f:
-                kind, status, err = run_one(ns.qev, f.read(), ns.timeout)
-            print(f"{path}: {kind or 'ok'} (status {status}) {signature(kind, err) if kind else ''}")
+                data = f.read()
+            kind, status, err = run_one(ns.qev, data, ns.timeout)
+            print(f"{path}: {kind or 'ok'} (status {status}) {signature(kind, err, data) if kind else ''}")
             bad += kind is not None
         return 1 if bad else 0
 
@@ -253,7 +259,7 @@ def main():
                 runs += 1
                 if kind is None:
                     continue
-                sig = signature(kind, err)
+                sig = signature(kind, err, data)
                 h = hashlib.sha1(data).hexdigest()[:12]
                 if sig not in seen:
                     seen[sig] = 0
