@@ -257,6 +257,11 @@ STUFF *clone_stufflist(int staff, int all)
     return head_p;
 }
 
+bool has_staff_rec(int staff)
+{
+    return Staffmap_p[staff] != nullptr && Staffmap_p[staff]->str == S_STAFF;
+}
+
 STAFF *staff_rec(int staff)
 {
     MAINLL *mll_p = Staffmap_p[staff];
@@ -295,7 +300,7 @@ void attach_midi(int staff, const RANGELIST *vranges, int all)
     if (all) {
         int nstaffs = Score.staffs < MAXSTAFFS ? Score.staffs : MAXSTAFFS;
         for (int s = 1; s <= nstaffs; s++) {
-            if (svpath(s, VISIBLE)->visible != YES) {
+            if (svpath(s, VISIBLE)->visible != YES || !has_staff_rec(s)) {
                 continue;
             }
             int nv = num_voices(s);
@@ -640,7 +645,9 @@ void attach_stuff()
                 last = r_p->begin + MAXSTAFFS - 1;
             }
             for (int s = r_p->begin; s <= last; s++) {
-                if (s < 1 || s > Score.staffs || s > MAXSTAFFS) {
+                // A staff the measure has no STAFF record for (the number of
+                // staffs changed after the measure began) is out of range too.
+                if (s < 1 || s > Score.staffs || s > MAXSTAFFS || !has_staff_rec(s)) {
                     if (Head_stufflist_p != nullptr) {
                         l_yyerror(Head_stufflist_p->inputfile, Head_stufflist_p->inputlineno,
                                   "staff number out of range");
