@@ -133,7 +133,70 @@ char *write_digits(char *buf, uint64_t v)
     return buf;
 }
 
+// The sum a + b into *r_p without reporting: 0, or the error code.
+int add_quiet(RATIONAL a, RATIONAL b, RATIONAL *r_p)
+{
+    *r_p = Rzero;
+    if (a.d <= 0 || b.d <= 0) {
+        return RATPARM;
+    }
+    if (small_enough(a, b)) {
+        int32_t n = a.n * b.d + a.d * b.n;
+        int32_t d = a.d * b.d;
+        if (n == 0) {
+            return 0;
+        }
+        int32_t g = static_cast<int32_t>(gcd64(mag(n), static_cast<uint64_t>(d)));
+        r_p->n = n / g;
+        r_p->d = d / g;
+        return 0;
+    }
+    // Each product fits in 64 bits; their sum may need one more bit.
+    __int128 num = static_cast<__int128>(static_cast<int64_t>(a.n) * b.d) +
+                   static_cast<int64_t>(a.d) * b.n;
+    uint64_t uden = static_cast<uint64_t>(static_cast<int64_t>(a.d) * b.d);
+    if (num == 0) {
+        return 0;
+    }
+    bool negative = num < 0;
+    unsigned __int128 unum = negative ? -static_cast<unsigned __int128>(num)
+                                      : static_cast<unsigned __int128>(num);
+    unsigned __int128 x = unum, y = uden;
+    while (y != 0) {
+        unsigned __int128 r = x % y;
+        x = y;
+        y = r;
+    }
+    unum /= x;
+    uden /= static_cast<uint64_t>(x);
+    if (unum > static_cast<unsigned __int128>(MAXPART) || uden > static_cast<uint64_t>(MAXPART)) {
+        return RATOVER;
+    }
+    r_p->n = negative ? -static_cast<int32_t>(unum) : static_cast<int32_t>(unum);
+    r_p->d = static_cast<int32_t>(uden);
+    return 0;
+}
+
 }  // namespace
+
+bool radd_fits(RATIONAL a, RATIONAL b, RATIONAL *sum_p)
+{
+    RATIONAL r;
+    if (add_quiet(a, b, &r) != 0) {
+        return false;
+    }
+    *sum_p = r;
+    return true;
+}
+
+bool rsub_fits(RATIONAL a, RATIONAL b, RATIONAL *diff_p)
+{
+    if (b.n == INT32_MIN) {
+        return false;
+    }
+    b.n = -b.n;
+    return radd_fits(a, b, diff_p);
+}
 
 void rred(RATIONAL *a_p)
 {

@@ -19,6 +19,10 @@ RATIONAL rsub(RATIONAL a, RATIONAL b);
 RATIONAL rmul(RATIONAL a, RATIONAL b);
 RATIONAL rdiv(RATIONAL a, RATIONAL b);
 RATIONAL rneg(RATIONAL a);
+// a + b (a - b) into *result_p when it fits; false, without calling the
+// error hook and leaving *result_p alone, when it does not (user-given times).
+bool radd_fits(RATIONAL a, RATIONAL b, RATIONAL *result_p);
+bool rsub_fits(RATIONAL a, RATIONAL b, RATIONAL *result_p);
 RATIONAL rinv(RATIONAL a);
 RATIONAL rrai(RATIONAL a, int k);
 void rred(RATIONAL *a_p);

@@ -68,6 +68,11 @@ MAINLL *Curr_bar_mll_p = nullptr;
 // then gets a measure space instead of the same text again.
 bool EM_tried[MAXSTAFFS + 1][MAXVOICES];
 
+// Tuplets of large odd numbers can give times whose sum has no 32-bit
+// fraction; that is the input's fault, so it is a counted error.
+constexpr const char *Time_beyond_range =
+    "time in measure adds up to a fraction beyond the range that can be handled (tuplet numbers too large)";
+
 // Parameters whose change forbids a measure repeat right after it, with
 // the keyword the message names (the general parameter-name table leaves
 // several of these empty).
@@ -553,6 +558,7 @@ void fix_a_group_list(GRPSYL *list_p, int staffno, int vno, const char *file, in
     debug(4, "fix_a_group_list file=%s lineno=%d staffno=%d vno=%d", file ? file : "", line,
           staffno, vno);
     RATIONAL sum = Zero;
+    bool sum_ok = true;
     int defoct = vvpath(staffno, vno, DEFOCT)->defoct;
     Doing_tab_staff = is_tab_staff(staffno);
     int lines = svpath(staffno, STAFFLINES)->stafflines;
@@ -631,14 +637,20 @@ void fix_a_group_list(GRPSYL *list_p, int staffno, int vno, const char *file, in
         if (gs_p->is_meas && (gs_p->prev != nullptr || gs_p->next != nullptr)) {
             yyerror("measure duration item must be the only thing in the measure");
         }
-        if (add_time) {
-            sum = radd(sum, gs_p->fulltime);
+        if (add_time && sum_ok && !radd_fits(sum, gs_p->fulltime, &sum)) {
+            l_yyerror(file, line, "%s", Time_beyond_range);
+            sum_ok = false;
         }
     }
     *tssv_p_p = tssv_p;
 
     RATIONAL meas = meas_time();
-    if (!(list_p != nullptr && list_p->next == nullptr && list_p->is_meas)) {
+    RATIONAL missing = Zero;
+    if (sum_ok && LT(sum, meas) && !rsub_fits(meas, sum, &missing)) {
+        l_yyerror(file, line, "%s", Time_beyond_range);
+        sum_ok = false;
+    }
+    if (sum_ok && !(list_p != nullptr && list_p->next == nullptr && list_p->is_meas)) {
         if (LT(sum, meas)) {
             l_warning(file, line,
                       "time in measure (%ld/%ld) does not add up to time signature; adding space at end to compensate",
@@ -656,7 +668,7 @@ void fix_a_group_list(GRPSYL *list_p, int staffno, int vno, const char *file, in
                 pad_p->vno = vno;
                 pad_p->prev = last_p;
                 last_p->next = pad_p;
-                filltime(pad_p, rsub(meas, sum));
+                filltime(pad_p, missing);
                 for (GRPSYL *g_p = pad_p; g_p != nullptr; g_p = g_p->next) {
                     g_p->staffno = staffno;
                     g_p->vno = vno;
@@ -691,10 +703,18 @@ void chk_a_syl_list(GRPSYL *gs_p, const char *file, int line)
     RATIONAL sum = Zero;
     GRPSYL *last_p = nullptr;
     for (GRPSYL *g_p = gs_p; g_p != nullptr; g_p = g_p->next) {
-        sum = radd(sum, g_p->fulltime);
+        if (!radd_fits(sum, g_p->fulltime, &sum)) {
+            l_yyerror(file, line, "%s", Time_beyond_range);
+            return;
+        }
         last_p = g_p;
     }
     RATIONAL meas = meas_time();
+    RATIONAL missing = Zero;
+    if (LT(sum, meas) && !rsub_fits(meas, sum, &missing)) {
+        l_yyerror(file, line, "%s", Time_beyond_range);
+        return;
+    }
     if (LT(sum, meas)) {
         l_warning(file, line,
                   "time in measure (%ld/%ld) does not add up to time signature; adding space at end to compensate",
@@ -708,7 +728,7 @@ void chk_a_syl_list(GRPSYL *gs_p, const char *file, int line)
             pad_p->vno = last_p->vno;
             pad_p->prev = last_p;
             last_p->next = pad_p;
-            filltime(pad_p, rsub(meas, sum));
+            filltime(pad_p, missing);
         }
     } else if (GT(sum, meas)) {
         l_yyerror(file, line, "time in measure (%ld/%ld) adds up to more than time signature",

@@ -82,6 +82,40 @@ TEST_F(Rational, OverflowReportsAndGivesZero)
     EXPECT_EQ(Hook_calls, 3);
 }
 
+// The checked forms give the same results as radd/rsub when the result
+// fits, and refuse without calling the hook when it does not.
+TEST_F(Rational, CheckedSumsRefuseQuietly)
+{
+    struct Case {
+        RATIONAL a, b;
+        bool sub, fits;
+    };
+    const Case cases[] = {
+        {r(1, 4), r(1, 12), false, true},
+        {r(3, 4), r(3, 4), true, true},
+        {r(1, 4), r(3, 4), true, true},
+        {r(98493, 131068), r(1, 4), false, true},
+        {r(98493, 131068), r(98487, 131060), false, false},
+        {r(1, 1), r(98487, 131060), true, true},
+        {r(2147483647, 1), r(1, 1), false, false},
+        {r(-2147483647, 1), r(1, 1), true, false},
+        {r(1, 1), r(INT32_MIN, 1), true, false},
+    };
+    for (const Case &c : cases) {
+        RATIONAL got = r(7, 9);
+        bool ok = c.sub ? rsub_fits(c.a, c.b, &got) : radd_fits(c.a, c.b, &got);
+        EXPECT_EQ(ok, c.fits) << c.a.n << "/" << c.a.d << (c.sub ? " - " : " + ") << c.b.n
+                              << "/" << c.b.d;
+        if (c.fits) {
+            RATIONAL want = c.sub ? rsub(c.a, c.b) : radd(c.a, c.b);
+            expect_rat(got, want.n, want.d);
+        } else {
+            expect_rat(got, 7, 9);
+        }
+    }
+    EXPECT_EQ(Hook_calls, 0);
+}
+
 TEST_F(Rational, DivisionByZero)
 {
     expect_rat(rdiv(r(1, 2), r(0, 5)), 0, 1);
