@@ -42,6 +42,9 @@ struct TIL_INFO {
 };
 
 STUFF *Head_stufflist_p = nullptr;   // templates of the statement
+// Family given in the header, -1 none.  Taken when the kind is set, since
+// making the item strings changes Curr_family to the score's family.
+int Stuff_family = -1;
 STUFF *Tail_stufflist_p = nullptr;
 TIL_INFO *Til_info_list_p = nullptr; // newest first
 int Multi_adjust = 0;
@@ -219,7 +222,7 @@ STUFF *clone_stufflist(int staff, int all)
             case ST_OCTAVE: style = FONT_TI; break;
             default: break;
             }
-            int family = Curr_family;
+            int family = Stuff_family;
             if (family == -1) {
                 family = all ? Score.fontfamily : svpath(staff, FONTFAMILY)->fontfamily;
             }
@@ -379,6 +382,8 @@ char *pad_string(char *string, int modifier)
 void set_stuff_type(int stuff_type)
 {
     Curr_stuff_type = stuff_type;
+    // Only the font kinds have a family in their header.
+    Stuff_family = is_text_kind(stuff_type) ? Curr_family : -1;
     contextcheck(C_MUSIC, "statement");
 }
 

@@ -13,6 +13,8 @@
 #include "core/ssv.h"
 #include "core/stuff.h"
 #include "input/assign.h"
+#include "input/check.h"
+#include "input/gram_state.h"
 #include "music/parstuff.h"
 #include "music/rehearsal.h"
 #include "text/charnames.h"
@@ -197,6 +199,76 @@ TEST(Rehearsal, SizeCarriesOverToLaterMarks)
     third.reh_type = REH_NONE;
     set_reh_string(&third, -1, 0, -1, nullptr);
     EXPECT_EQ(third.reh_string, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// One whole statement "rom <place> 1: 1 <text>;" on staff 1, as the grammar
+// drives it; returns staff 1's stuff list.
+struct StatementTest : ::testing::Test {
+    void SetUp() override
+    {
+        if (Fontinfo[0].psname == nullptr) {
+            init_psfont_metrics();
+            init_musfont_metrics();
+            init_charinfo_table();
+        }
+        initstructs();
+        Mainllhc_p = Mainlltc_p = nullptr;
+        List_of_staffs_p = nullptr;
+        for (MAINLL *&m_p : Staffmap_p) {
+            m_p = nullptr;
+        }
+        Context = C_MUSIC;
+    }
+
+    static void staff_family(int family)
+    {
+        SSV rec;
+        rec.context = C_STAFF;
+        rec.staffno = 1;
+        rec.fontfamily = static_cast<short>(family);
+        rec.used[FONTFAMILY] = 1;
+        asgnssv(&rec);
+    }
+
+    static STUFF *statement(int kind, int family, const char *text)
+    {
+        Curr_family = family;
+        set_stuff_type(kind);
+        begin_sv_list();
+        begin_range(PL_UNKNOWN);
+        save_staff_range(1, 1);
+        chk_stuff_header(-1, MOD_NONE, PL_UNKNOWN, SD_NONE);
+        add_to_sv_list();
+        // Making the string sets the grammar's family to the score's.
+        Curr_family = Score.fontfamily;
+        add_stuff_item(1, 0, 0, copy_string(text, FONT_TR + Curr_family, 12), 0, 0, 0, 0, 0,
+                       SD_NONE, -1);
+        attach_stuff();
+        return Staffmap_p[1]->u.staff_p->stuff_p;
+    }
+};
+
+TEST_F(StatementTest, FontFromStaffFamilyUnlessHeaderGivesOne)
+{
+    staff_family(BASE_HELVETICA);
+    STUFF *s_p = statement(ST_BOLD, -1, "x");
+    ASSERT_NE(s_p, nullptr);
+    ASSERT_NE(s_p->string, nullptr);
+    EXPECT_EQ(s_p->string[0], FONT_TB + BASE_HELVETICA);
+    EXPECT_EQ(s_p->place, PL_ABOVE);
+    EXPECT_EQ(text_of(s_p->string), "x ");
+}
+
+TEST_F(StatementTest, HeaderFamilyWins)
+{
+    staff_family(BASE_HELVETICA);
+    STUFF *s_p = statement(ST_ITAL, BASE_COURIER, "y");
+    ASSERT_NE(s_p, nullptr);
+    EXPECT_EQ(s_p->string[0], FONT_TI + BASE_COURIER);
 }
 
 } // namespace
