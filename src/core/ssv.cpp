@@ -168,7 +168,12 @@ void apply_stafflines(const SSV *from_p, SSV *to_p)
         if (s >= 2 && s <= MAXSTAFFS) {
             SSV *above_p = &Staff[s - 2];
             if (above_p->used[STAFFLINES] == 0) {
+                // A plain five-line staff.  The record's string table is
+                // not in force and may be left from a record applied
+                // earlier (one a later pass does not replay): it must not
+                // be read with this line count.
                 above_p->stafflines = 5;
+                above_p->strinfo = nullptr;
                 above_p->showclef = 1;
             }
             above_p->used[STAFFLINES] = 1;

@@ -366,6 +366,36 @@ TEST_F(SsvTest, TablatureStaffForcesItsParameters)
     EXPECT_EQ(svpath(3, DEFOCT), &Score);
 }
 
+// The staff above a tablature staff, set to five lines because it had no
+// line count in force, drops a string table left from an earlier record:
+// a table is never read with a line count of another record.
+TEST_F(SsvTest, StaffAboveTablatureKeepsNoStaleStrings)
+{
+    set_staffs(3);
+    STRINGINFO two[2] = {};
+    SSV tab2 = staff_rec(2);
+    tab2.stafflines = 2;
+    tab2.strinfo = two;
+    tab2.used[STAFFLINES] = 1;
+    asgnssv(&tab2);
+    ASSERT_EQ(is_tab_staff(2), 1);
+
+    initstructs();
+    set_staffs(3);
+    STRINGINFO six[6] = {};
+    SSV tab3 = staff_rec(3);
+    tab3.stafflines = 6;
+    tab3.strinfo = six;
+    tab3.used[STAFFLINES] = 1;
+    asgnssv(&tab3);
+
+    EXPECT_EQ(svpath(2, STAFFLINES), &Staff[1]);
+    EXPECT_EQ(Staff[1].stafflines, 5);
+    EXPECT_EQ(Staff[1].strinfo, nullptr);
+    EXPECT_EQ(is_tab_staff(2), 0);
+    EXPECT_EQ(is_tab_staff(3), 1);
+}
+
 TEST_F(SsvTest, TablatureOnStaffOneTouchesNoStaffAbove)
 {
     STRINGINFO strings[6] = {};
