@@ -2005,6 +2005,9 @@ void syntax_error_reset()
         EM_staff = 0;
     }
     Doing_timeunit = 0;
+    // A stafflines=tab( ... ) list cut short keeps none of its strings.
+    Tab_strings = 0;
+    drop_tab_strings();
     set_lex_mode(0);
     end_raw();
     Tsig_offset = 0;

@@ -375,6 +375,11 @@ void add_tab_string_info(int letter, int accidental, int nticks, int octave, SSV
     Tab_strings.push_back(info);
 }
 
+void drop_tab_strings()
+{
+    reset_tab_strings();
+}
+
 void set_guitar_strings(MAINLL *mll_p)
 {
     reset_tab_strings();

@@ -41,6 +41,9 @@ void add_tab_string_info(int letter, int accidental, int nticks, int octave, SSV
 // stafflines=tab: the standard six guitar strings for the record (the
 // grammar may instead set the record's strinfo to Guitar).
 void set_guitar_strings(MAINLL *mll_p);
+// Forgets the strings of a stafflines=tab( ... ) list cut short by a syntax
+// error, so they cannot reach a later stafflines statement.
+void drop_tab_strings();
 // The line count with the clef form (0 no clef, 1 clef, 2 drum clef).
 void asgn_stafflines(int count, int showclef, MAINLL *mll_p);
 // Checks a record that may make its staff a tablature staff against its
