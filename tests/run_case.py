@@ -157,8 +157,6 @@ def main():
             failures += 1
 
     if failures:
-        if err and not os.path.exists(base + ".stderr"):
-            pass
         print("FAIL")
         return 1
     return 0
