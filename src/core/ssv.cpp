@@ -411,6 +411,8 @@ void copy_value(int index, const SSV *f, SSV *t)
     }
 }
 
+}  // namespace
+
 KEYMAP **keymap_field(SSV *ssv_p, int index)
 {
     switch (index) {
@@ -425,6 +427,8 @@ KEYMAP **keymap_field(SSV *ssv_p, int index)
     default: return nullptr;
     }
 }
+
+namespace {
 
 // Applies one parameter of a score-wide index (0..35, 37..41): only a set
 // value counts, and the target's flags stay as they are.

@@ -201,6 +201,8 @@ void initstructs();
 void zapssv(SSV *ssv_p);
 // Name of parameter `index` for messages ("" for several; "" outside 0..114).
 const char *parm_name(int index);
+// The keymap field of a keymap parameter `index`, NULL for any other index.
+KEYMAP **keymap_field(SSV *ssv_p, int index);
 
 // Applies one score, staff or voice record to the store.
 void asgnssv(const SSV *ssv_p);

@@ -388,22 +388,6 @@ void store_noteheads(const char *text, SSV *ssv_p)
     }
 }
 
-// The keymap field of a keymap parameter, NULL for an index without one.
-KEYMAP **keymap_field(SSV *ssv_p, int var)
-{
-    switch (var) {
-    case IX_PRINTKEYMAP: return &ssv_p->printkeymap;
-    case IX_LABELKEYMAP: return &ssv_p->labelkeymap;
-    case IX_ENDINGKEYMAP: return &ssv_p->endingkeymap;
-    case IX_REHEARSALKEYMAP: return &ssv_p->rehearsalkeymap;
-    case IX_DEFAULTKEYMAP: return &ssv_p->defaultkeymap;
-    case IX_WITHKEYMAP: return &ssv_p->withkeymap;
-    case IX_TEXTKEYMAP: return &ssv_p->textkeymap;
-    case IX_LYRICSKEYMAP: return &ssv_p->lyricskeymap;
-    default: return nullptr;
-    }
-}
-
 // Page sizes in inches, width by height in portrait, by size code.
 constexpr double Pagesztbl[7][2] = {
     {8.5, 11.0}, {8.5, 14.0}, {8.5, 13.0}, {5.5, 8.5},
