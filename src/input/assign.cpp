@@ -25,39 +25,6 @@
 
 namespace {
 
-// Parameter indexes used by name here.
-enum : int {
-    IX_SCALE = 0, IX_UNITS = 1, IX_PAGEHEIGHT = 2, IX_PAGEWIDTH = 3,
-    IX_PANELSPERPAGE = 4, IX_MAXSCORES = 5, IX_MAXMEASURES = 6,
-    IX_SLASHESBETWEEN = 7, IX_TOPMARGIN = 8, IX_BOTMARGIN = 9,
-    IX_LEFTMARGIN = 10, IX_RIGHTMARGIN = 11, IX_FLIPMARGINS = 12,
-    IX_INDENTRESTART = 13, IX_RESTCOMBINE = 14, IX_FIRSTPAGE = 15,
-    IX_STAFFS = 16, IX_MINSCSEP = 17, IX_MAXSCSEP = 18, IX_MINSCPAD = 19,
-    IX_MAXSCPAD = 20, IX_DIVISION = 25, IX_ENDINGSTYLE = 26,
-    IX_GRIDSATEND = 27, IX_MEASNUM = 28, IX_MEASNUMFAMILY = 29,
-    IX_MEASNUMFONT = 30, IX_MEASNUMSIZE = 31, IX_MEASNUMSTYLE = 32,
-    IX_BRACKETREPEATS = 33, IX_PACKFACT = 34, IX_PACKEXP = 35,
-    IX_LEFTSPACE = 36, IX_WARN = 37, IX_PRINTKEYMAP = 38, IX_A4FREQ = 39,
-    IX_TUNING = 40, IX_ACCTABLE = 41, IX_STAFFSCALE = 42, IX_VISIBLE = 43,
-    IX_GRIDSWHEREUSED = 45, IX_GRIDSCALE = 46, IX_GRIDFRET = 47,
-    IX_MINGRIDHEIGHT = 48, IX_NUMBERMRPT = 49, IX_PRINTMULTNUM = 50,
-    IX_RESTSYMMULT = 51, IX_CANCELKEY = 55, IX_USEACCS = 58,
-    IX_CARRYACCS = 59, IX_CLEF = 60, IX_REHSTYLE = 61, IX_REPEATDOTS = 62,
-    IX_FONTFAMILY = 63, IX_FONT = 64, IX_SIZE = 65, IX_LYRICSFAMILY = 69,
-    IX_LYRICSFONT = 70, IX_LYRICSSIZE = 71, IX_LYRICSALIGN = 72,
-    IX_SYLPOSITION = 73, IX_MINALIGNSCALE = 74, IX_STAFFSEP = 75,
-    IX_STAFFPAD = 76, IX_PEDSTYLE = 80, IX_CHORDDIST = 81, IX_DIST = 82,
-    IX_DYNDIST = 83, IX_LYRICSDIST = 84, IX_LABEL = 85, IX_LABEL2 = 86,
-    IX_LABELKEYMAP = 87, IX_ENDINGKEYMAP = 88, IX_REHEARSALKEYMAP = 89,
-    IX_DEFAULTKEYMAP = 90, IX_WITHKEYMAP = 91, IX_TEXTKEYMAP = 92,
-    IX_LYRICSKEYMAP = 93, IX_BEAMSLOPE = 95, IX_PAD = 96, IX_STEMLEN = 97,
-    IX_BEAMSHORTEN = 98, IX_MAXPROTRUDE = 99, IX_BEGPROTRUDE = 100,
-    IX_ENDPROTRUDE = 101, IX_DEFOCT = 102, IX_NOTEINPUTDIR = 103,
-    IX_WITHFAMILY = 106, IX_WITHFONT = 107, IX_WITHSIZE = 108,
-    IX_ALIGNRESTS = 109, IX_RELEASE = 110, IX_ONTHELINE = 111,
-    IX_TABWHITEBOX = 112, IX_NOTEHEADS = 113, IX_EMPTYMEAS = 114,
-};
-
 constexpr int S = C_SCORE;
 constexpr int ST = C_SCORE | C_STAFF;
 constexpr int STV = C_SCORE | C_STAFF | C_VOICE;
@@ -69,24 +36,24 @@ struct IntParm {
     int var, min, max, mask, empty;
 };
 constexpr IntParm Int_parms[] = {
-    {IX_PANELSPERPAGE, 1, 2, S, 0},     {IX_MAXSCORES, 1, 1000, S, 0},
-    {IX_MAXMEASURES, 1, 1000, S, 0},    {IX_SLASHESBETWEEN, 0, 1, S, 0},
-    {IX_FLIPMARGINS, 0, 1, S, 0},       {IX_INDENTRESTART, 0, 1, S, 0},
-    {IX_RESTCOMBINE, 2, 1000, S, -1},   {IX_FIRSTPAGE, 1, 5000, S, 0},
-    {IX_STAFFS, 1, MAXSTAFFS, S, 0},    {IX_DIVISION, 1, 1536, S, 0},
-    {IX_GRIDSATEND, 0, 1, S, 0},        {IX_MEASNUM, 0, 10001, S, 0},
-    {IX_MEASNUMSIZE, 1, 100, S, 0},     {IX_BRACKETREPEATS, 0, 1, S, 0},
-    {IX_WARN, 0, 1, S, 0},              {IX_VISIBLE, 0, 1, STV, 0},
-    {IX_GRIDSWHEREUSED, 0, 1, ST, 0},   {IX_GRIDFRET, 2, 99, ST, -1},
-    {IX_MINGRIDHEIGHT, 2, 99, ST, 0},   {IX_NUMBERMRPT, 0, 1, ST, 0},
-    {IX_PRINTMULTNUM, 0, 1, ST, 0},     {IX_RESTSYMMULT, 0, 1, ST, 0},
-    {IX_CANCELKEY, 0, 1, ST, 0},        {IX_USEACCS, 0, 3, ST, 0},
-    {IX_CARRYACCS, 0, 1, ST, 0},        {IX_SIZE, 1, 100, ST, 0},
-    {IX_LYRICSSIZE, 1, 100, ST, 0},     {IX_SYLPOSITION, -100, 100, ST, 0},
-    {IX_BEGPROTRUDE, -4, 50, STV, 1},   {IX_ENDPROTRUDE, -4, 50, STV, 6},
-    {IX_DEFOCT, 0, 9, STV, 0},          {IX_WITHSIZE, 1, 100, STV, 0},
-    {IX_ALIGNRESTS, 0, 1, STV, 0},      {IX_RELEASE, 0, 500, STV, 0},
-    {IX_ONTHELINE, 0, 1, STV, 0},       {IX_TABWHITEBOX, 0, 1, STV, 0},
+    {PANELSPERPAGE, 1, 2, S, 0},     {MAXSCORES, 1, 1000, S, 0},
+    {MAXMEASURES, 1, 1000, S, 0},    {SLASHESBETWEEN, 0, 1, S, 0},
+    {FLIPMARGINS, 0, 1, S, 0},       {INDENTRESTART, 0, 1, S, 0},
+    {RESTCOMBINE, 2, 1000, S, -1},   {FIRSTPAGE, 1, 5000, S, 0},
+    {STAFFS, 1, MAXSTAFFS, S, 0},    {DIVISION, 1, 1536, S, 0},
+    {GRIDSATEND, 0, 1, S, 0},        {MEASNUM, 0, 10001, S, 0},
+    {MEASNUMSIZE, 1, 100, S, 0},     {BRACKETREPEATS, 0, 1, S, 0},
+    {WARN, 0, 1, S, 0},              {VISIBLE, 0, 1, STV, 0},
+    {GRIDSWHEREUSED, 0, 1, ST, 0},   {GRIDFRET, 2, 99, ST, -1},
+    {MINGRIDHEIGHT, 2, 99, ST, 0},   {NUMBERMRPT, 0, 1, ST, 0},
+    {PRINTMULTNUM, 0, 1, ST, 0},     {RESTSYMMULT, 0, 1, ST, 0},
+    {CANCELKEY, 0, 1, ST, 0},        {USEACCS, 0, 3, ST, 0},
+    {CARRYACCS, 0, 1, ST, 0},        {SIZE, 1, 100, ST, 0},
+    {LYRICSSIZE, 1, 100, ST, 0},     {SYLPOSITION, -100, 100, ST, 0},
+    {BEGPROTRUDE, -4, 50, STV, 1},   {ENDPROTRUDE, -4, 50, STV, 6},
+    {DEFOCT, 0, 9, STV, 0},          {WITHSIZE, 1, 100, STV, 0},
+    {ALIGNRESTS, 0, 1, STV, 0},      {RELEASE, 0, 500, STV, 0},
+    {ONTHELINE, 0, 1, STV, 0},       {TABWHITEBOX, 0, 1, STV, 0},
 };
 
 const IntParm *find_int_parm(int var)
@@ -103,42 +70,42 @@ const IntParm *find_int_parm(int var)
 short *int_field(SSV *ssv_p, int var)
 {
     switch (var) {
-    case IX_PANELSPERPAGE: return &ssv_p->panelsperpage;
-    case IX_MAXSCORES: return &ssv_p->maxscores;
-    case IX_MAXMEASURES: return &ssv_p->maxmeasures;
-    case IX_SLASHESBETWEEN: return &ssv_p->slashesbetween;
-    case IX_FLIPMARGINS: return &ssv_p->flipmargins;
-    case IX_INDENTRESTART: return &ssv_p->indentrestart;
-    case IX_RESTCOMBINE: return &ssv_p->restcombine;
-    case IX_FIRSTPAGE: return &ssv_p->firstpage;
-    case IX_STAFFS: return &ssv_p->staffs;
-    case IX_DIVISION: return &ssv_p->division;
-    case IX_GRIDSATEND: return &ssv_p->gridsatend;
-    case IX_MEASNUM: return &ssv_p->measnum;
-    case IX_MEASNUMSIZE: return &ssv_p->measnumsize;
-    case IX_BRACKETREPEATS: return &ssv_p->bracketrepeats;
-    case IX_WARN: return &ssv_p->warn;
-    case IX_VISIBLE: return &ssv_p->visible;
-    case IX_GRIDSWHEREUSED: return &ssv_p->gridswhereused;
-    case IX_GRIDFRET: return &ssv_p->gridfret;
-    case IX_MINGRIDHEIGHT: return &ssv_p->mingridheight;
-    case IX_NUMBERMRPT: return &ssv_p->numbermrpt;
-    case IX_PRINTMULTNUM: return &ssv_p->printmultnum;
-    case IX_RESTSYMMULT: return &ssv_p->restsymmult;
-    case IX_CANCELKEY: return &ssv_p->cancelkey;
-    case IX_USEACCS: return &ssv_p->useaccs;
-    case IX_CARRYACCS: return &ssv_p->carryaccs;
-    case IX_SIZE: return &ssv_p->size;
-    case IX_LYRICSSIZE: return &ssv_p->lyricssize;
-    case IX_SYLPOSITION: return &ssv_p->sylposition;
-    case IX_BEGPROTRUDE: return &ssv_p->begprotrude;
-    case IX_ENDPROTRUDE: return &ssv_p->endprotrude;
-    case IX_DEFOCT: return &ssv_p->defoct;
-    case IX_WITHSIZE: return &ssv_p->withsize;
-    case IX_ALIGNRESTS: return &ssv_p->alignrests;
-    case IX_RELEASE: return &ssv_p->release;
-    case IX_ONTHELINE: return &ssv_p->ontheline;
-    case IX_TABWHITEBOX: return &ssv_p->tabwhitebox;
+    case PANELSPERPAGE: return &ssv_p->panelsperpage;
+    case MAXSCORES: return &ssv_p->maxscores;
+    case MAXMEASURES: return &ssv_p->maxmeasures;
+    case SLASHESBETWEEN: return &ssv_p->slashesbetween;
+    case FLIPMARGINS: return &ssv_p->flipmargins;
+    case INDENTRESTART: return &ssv_p->indentrestart;
+    case RESTCOMBINE: return &ssv_p->restcombine;
+    case FIRSTPAGE: return &ssv_p->firstpage;
+    case STAFFS: return &ssv_p->staffs;
+    case DIVISION: return &ssv_p->division;
+    case GRIDSATEND: return &ssv_p->gridsatend;
+    case MEASNUM: return &ssv_p->measnum;
+    case MEASNUMSIZE: return &ssv_p->measnumsize;
+    case BRACKETREPEATS: return &ssv_p->bracketrepeats;
+    case WARN: return &ssv_p->warn;
+    case VISIBLE: return &ssv_p->visible;
+    case GRIDSWHEREUSED: return &ssv_p->gridswhereused;
+    case GRIDFRET: return &ssv_p->gridfret;
+    case MINGRIDHEIGHT: return &ssv_p->mingridheight;
+    case NUMBERMRPT: return &ssv_p->numbermrpt;
+    case PRINTMULTNUM: return &ssv_p->printmultnum;
+    case RESTSYMMULT: return &ssv_p->restsymmult;
+    case CANCELKEY: return &ssv_p->cancelkey;
+    case USEACCS: return &ssv_p->useaccs;
+    case CARRYACCS: return &ssv_p->carryaccs;
+    case SIZE: return &ssv_p->size;
+    case LYRICSSIZE: return &ssv_p->lyricssize;
+    case SYLPOSITION: return &ssv_p->sylposition;
+    case BEGPROTRUDE: return &ssv_p->begprotrude;
+    case ENDPROTRUDE: return &ssv_p->endprotrude;
+    case DEFOCT: return &ssv_p->defoct;
+    case WITHSIZE: return &ssv_p->withsize;
+    case ALIGNRESTS: return &ssv_p->alignrests;
+    case RELEASE: return &ssv_p->release;
+    case ONTHELINE: return &ssv_p->ontheline;
+    case TABWHITEBOX: return &ssv_p->tabwhitebox;
     default: return nullptr;
     }
 }
@@ -147,34 +114,34 @@ short *int_field(SSV *ssv_p, int var)
 float *float_field(SSV *ssv_p, int var)
 {
     switch (var) {
-    case IX_SCALE: return &ssv_p->scale;
-    case IX_PAGEHEIGHT: return &ssv_p->pageheight;
-    case IX_PAGEWIDTH: return &ssv_p->pagewidth;
-    case IX_TOPMARGIN: return &ssv_p->topmargin;
-    case IX_BOTMARGIN: return &ssv_p->botmargin;
-    case IX_LEFTMARGIN: return &ssv_p->leftmargin;
-    case IX_RIGHTMARGIN: return &ssv_p->rightmargin;
-    case IX_MINSCSEP: return &ssv_p->minscsep;
-    case IX_MAXSCSEP: return &ssv_p->maxscsep;
-    case IX_MINSCPAD: return &ssv_p->minscpad;
-    case IX_MAXSCPAD: return &ssv_p->maxscpad;
-    case IX_PACKFACT: return &ssv_p->packfact;
-    case IX_PACKEXP: return &ssv_p->packexp;
-    case IX_A4FREQ: return &ssv_p->a4freq;
-    case IX_STAFFSCALE: return &ssv_p->staffscale;
-    case IX_GRIDSCALE: return &ssv_p->gridscale;
-    case IX_LYRICSALIGN: return &ssv_p->lyricsalign;
-    case IX_MINALIGNSCALE: return &ssv_p->minalignscale;
-    case IX_STAFFSEP: return &ssv_p->staffsep;
-    case IX_STAFFPAD: return &ssv_p->staffpad;
-    case IX_CHORDDIST: return &ssv_p->chorddist;
-    case IX_DIST: return &ssv_p->dist;
-    case IX_DYNDIST: return &ssv_p->dyndist;
-    case IX_LYRICSDIST: return &ssv_p->lyricsdist;
-    case IX_PAD: return &ssv_p->pad;
-    case IX_STEMLEN: return &ssv_p->stemlen;
-    case IX_BEAMSHORTEN: return &ssv_p->beamshorten;
-    case IX_MAXPROTRUDE: return &ssv_p->maxprotrude;
+    case SCALE: return &ssv_p->scale;
+    case PAGEHEIGHT: return &ssv_p->pageheight;
+    case PAGEWIDTH: return &ssv_p->pagewidth;
+    case TOPMARGIN: return &ssv_p->topmargin;
+    case BOTTOMMARGIN: return &ssv_p->botmargin;
+    case LEFTMARGIN: return &ssv_p->leftmargin;
+    case RIGHTMARGIN: return &ssv_p->rightmargin;
+    case MINSCSEP: return &ssv_p->minscsep;
+    case MAXSCSEP: return &ssv_p->maxscsep;
+    case MINSCPAD: return &ssv_p->minscpad;
+    case MAXSCPAD: return &ssv_p->maxscpad;
+    case PACKFACT: return &ssv_p->packfact;
+    case PACKEXP: return &ssv_p->packexp;
+    case A4FREQ: return &ssv_p->a4freq;
+    case STAFFSCALE: return &ssv_p->staffscale;
+    case GRIDSCALE: return &ssv_p->gridscale;
+    case LYRICSALIGN: return &ssv_p->lyricsalign;
+    case MINALIGNSCALE: return &ssv_p->minalignscale;
+    case STAFFSEP: return &ssv_p->staffsep;
+    case STAFFPAD: return &ssv_p->staffpad;
+    case CHORDDIST: return &ssv_p->chorddist;
+    case DIST: return &ssv_p->dist;
+    case DYNDIST: return &ssv_p->dyndist;
+    case LYRICSDIST: return &ssv_p->lyricsdist;
+    case PAD: return &ssv_p->pad;
+    case STEMLEN: return &ssv_p->stemlen;
+    case BEAMSHORTEN: return &ssv_p->beamshorten;
+    case MAXPROTRUDE: return &ssv_p->maxprotrude;
     default: return nullptr;
     }
 }
@@ -200,7 +167,7 @@ double page_steps()
 // force less half an inch, in centimetres rounded to a quarter.
 double margin_max(int var)
 {
-    double dim = (var == IX_TOPMARGIN || var == IX_BOTMARGIN) ? Score.pageheight
+    double dim = (var == TOPMARGIN || var == BOTTOMMARGIN) ? Score.pageheight
                                                               : Score.pagewidth;
     if (!is_cm()) {
         return dim - 0.5;
@@ -211,7 +178,7 @@ double margin_max(int var)
 
 bool is_margin(int var)
 {
-    return var >= IX_TOPMARGIN && var <= IX_RIGHTMARGIN;
+    return var >= TOPMARGIN && var <= RIGHTMARGIN;
 }
 
 // Applies one parameter of the score at once through the store, so that
@@ -223,9 +190,9 @@ void apply_score_value_at_once(int var, SSV *from_p)
     SSV one{};
     one.context = C_SCORE;
     switch (var) {
-    case IX_STAFFS: one.staffs = from_p->staffs; break;
-    case IX_PAGEHEIGHT: one.pageheight = from_p->pageheight; break;
-    case IX_PAGEWIDTH: one.pagewidth = from_p->pagewidth; break;
+    case STAFFS: one.staffs = from_p->staffs; break;
+    case PAGEHEIGHT: one.pageheight = from_p->pageheight; break;
+    case PAGEWIDTH: one.pagewidth = from_p->pagewidth; break;
     default: pfatal("no at-once application for parameter %d", var);
     }
     one.used[var] = 1;
@@ -285,40 +252,40 @@ void float_range(int var, double *min_p, double *max_p, int *mask_p)
     double h = page_steps();
     *mask_p = S;
     switch (var) {
-    case IX_SCALE: *min_p = 0.1; *max_p = 10.0; break;
-    case IX_PAGEHEIGHT:
-    case IX_PAGEWIDTH:
+    case SCALE: *min_p = 0.1; *max_p = 10.0; break;
+    case PAGEHEIGHT:
+    case PAGEWIDTH:
         if (is_cm()) {
             *min_p = 5.0; *max_p = 61.0;
         } else {
             *min_p = 2.0; *max_p = 24.0;
         }
         break;
-    case IX_TOPMARGIN:
-    case IX_BOTMARGIN:
-    case IX_LEFTMARGIN:
-    case IX_RIGHTMARGIN: *min_p = 0.0; *max_p = margin_max(var); break;
-    case IX_MINSCSEP:
-    case IX_MAXSCSEP: *min_p = 6.0; *max_p = h; break;
-    case IX_MINSCPAD:
-    case IX_MAXSCPAD: *min_p = -h; *max_p = h; break;
-    case IX_PACKFACT: *min_p = 0.0; *max_p = 10.0; break;
-    case IX_PACKEXP: *min_p = 0.0; *max_p = 1.0; break;
-    case IX_A4FREQ: *min_p = 100.0; *max_p = 1000.0; break;
-    case IX_STAFFSCALE:
-    case IX_GRIDSCALE: *min_p = 0.1; *max_p = 10.0; *mask_p = ST; break;
-    case IX_LYRICSALIGN: *min_p = 0.0; *max_p = 1.0; *mask_p = ST; break;
-    case IX_MINALIGNSCALE: *min_p = 0.1; *max_p = 1.0; *mask_p = ST; break;
-    case IX_STAFFSEP: *min_p = 6.0; *max_p = h; *mask_p = ST; break;
-    case IX_STAFFPAD: *min_p = -h; *max_p = h; *mask_p = ST; break;
-    case IX_CHORDDIST:
-    case IX_DIST:
-    case IX_DYNDIST:
-    case IX_LYRICSDIST: *min_p = 0.0; *max_p = 50.0; *mask_p = ST; break;
-    case IX_PAD: *min_p = -5.0; *max_p = 50.0; *mask_p = STV; break;
-    case IX_STEMLEN: *min_p = 0.0; *max_p = 100.0; *mask_p = STV; break;
-    case IX_BEAMSHORTEN: *min_p = 0.0; *max_p = 2.0; *mask_p = STV; break;
-    case IX_MAXPROTRUDE: *min_p = 0.0; *max_p = 7.0; *mask_p = STV; break;
+    case TOPMARGIN:
+    case BOTTOMMARGIN:
+    case LEFTMARGIN:
+    case RIGHTMARGIN: *min_p = 0.0; *max_p = margin_max(var); break;
+    case MINSCSEP:
+    case MAXSCSEP: *min_p = 6.0; *max_p = h; break;
+    case MINSCPAD:
+    case MAXSCPAD: *min_p = -h; *max_p = h; break;
+    case PACKFACT: *min_p = 0.0; *max_p = 10.0; break;
+    case PACKEXP: *min_p = 0.0; *max_p = 1.0; break;
+    case A4FREQ: *min_p = 100.0; *max_p = 1000.0; break;
+    case STAFFSCALE:
+    case GRIDSCALE: *min_p = 0.1; *max_p = 10.0; *mask_p = ST; break;
+    case LYRICSALIGN: *min_p = 0.0; *max_p = 1.0; *mask_p = ST; break;
+    case MINALIGNSCALE: *min_p = 0.1; *max_p = 1.0; *mask_p = ST; break;
+    case STAFFSEP: *min_p = 6.0; *max_p = h; *mask_p = ST; break;
+    case STAFFPAD: *min_p = -h; *max_p = h; *mask_p = ST; break;
+    case CHORDDIST:
+    case DIST:
+    case DYNDIST:
+    case LYRICSDIST: *min_p = 0.0; *max_p = 50.0; *mask_p = ST; break;
+    case PAD: *min_p = -5.0; *max_p = 50.0; *mask_p = STV; break;
+    case STEMLEN: *min_p = 0.0; *max_p = 100.0; *mask_p = STV; break;
+    case BEAMSHORTEN: *min_p = 0.0; *max_p = 2.0; *mask_p = STV; break;
+    case MAXPROTRUDE: *min_p = 0.0; *max_p = 7.0; *mask_p = STV; break;
     default: pfatal("invalid float variable type %d", var);
     }
 }
@@ -400,7 +367,7 @@ void assign_int(int var, int value, MAINLL *mll_p)
 {
     const char *name = parm_name(var);
     if ((Context & (C_MUSIC | C_GRIDS | C_HEADSHAPES | C_KEYMAP | C_ACCIDENTALS)) != 0
-        || (mll_p == nullptr && var != IX_SIZE)) {
+        || (mll_p == nullptr && var != SIZE)) {
         wrong_context(name);
         return;
     }
@@ -413,7 +380,7 @@ void assign_int(int var, int value, MAINLL *mll_p)
         pfatal("invalid int variable type %d", var);
     }
 
-    if (var == IX_SIZE) {
+    if (var == SIZE) {
         // The size of the print statements that follow, in every context;
         // a size the strings cannot hold is refused.
         if ((Context & BLOCKS) != 0) {
@@ -434,34 +401,34 @@ void assign_int(int var, int value, MAINLL *mll_p)
         return;
     }
     SSV *ssv_p = mll_p->u.ssv_p;
-    if (var == IX_PANELSPERPAGE) {
+    if (var == PANELSPERPAGE) {
         chg_too_late("panelsperpage");
-    } else if (var == IX_DIVISION) {
+    } else if (var == DIVISION) {
         chg_too_late("division");
     }
     int ok = do_assign(var, value, parm_p->min, parm_p->max, parm_p->mask, parm_p->empty,
                        name, int_field(ssv_p, var), mll_p);
 
     switch (var) {
-    case IX_DIVISION:
+    case DIVISION:
         if (value % 6 != 0) {
             l_warning(Curr_filename, yylineno,
                       "dubious division value (usually it should be divisible by both 2 and 3)");
         }
         break;
-    case IX_STAFFS:
+    case STAFFS:
         if (ok && List_of_staffs_p == nullptr) {
-            apply_score_value_at_once(IX_STAFFS, ssv_p);
+            apply_score_value_at_once(STAFFS, ssv_p);
             chk4dangling_til_clauses("change in number of staffs");
             reset_ped_state();
         }
         break;
-    case IX_SIZE:
+    case SIZE:
         if (ok && ssv_p->context == C_SCORE) {
             Score.size = (short)value;
         }
         break;
-    case IX_LYRICSSIZE:
+    case LYRICSSIZE:
         if (ok) {
             if (ssv_p->context == C_SCORE) {
                 Score.lyricssize = (short)value;
@@ -469,13 +436,13 @@ void assign_int(int var, int value, MAINLL *mll_p)
             setlyrsize(lyrics_staff(ssv_p), value);
         }
         break;
-    case IX_DEFOCT:
+    case DEFOCT:
         if (ssv_p->context != C_SCORE && has_tab_staff()) {
             l_warning(Curr_filename, yylineno, "defoct not allowed on tablature staff; ignoring");
         }
         apply_record(ssv_p);
         break;
-    case IX_WARN:
+    case WARN:
         apply_record(ssv_p);
         break;
     default:
@@ -493,8 +460,8 @@ void assign_float(int var, double value, MAINLL *mll_p)
     debug(4, "assign_float file=%s line=%d var=%d (%s) value=%f", Curr_filename, yylineno,
           var, name, value);
     SSV *ssv_p = mll_p->u.ssv_p;
-    bool page = var == IX_PAGEHEIGHT || var == IX_PAGEWIDTH;
-    if (var == IX_SCALE) {
+    bool page = var == PAGEHEIGHT || var == PAGEWIDTH;
+    if (var == SCALE) {
         chg_too_late("scale");
     } else if (page) {
         chg_too_late("page size");
@@ -521,18 +488,18 @@ void assign_float(int var, double value, MAINLL *mll_p)
             // The margin checked is the one just given, against the page
             // and the other margins in force.
             double m[4] = {-1.0, -1.0, -1.0, -1.0};
-            m[var - IX_TOPMARGIN] = *field_p;
+            m[var - TOPMARGIN] = *field_p;
             chkmargin(m[0], m[1], m[2], m[3]);
             switch (var) {
-            case IX_TOPMARGIN: Score.topmargin = *field_p; break;
-            case IX_BOTMARGIN: Score.botmargin = *field_p; break;
-            case IX_LEFTMARGIN: Score.leftmargin = *field_p; break;
+            case TOPMARGIN: Score.topmargin = *field_p; break;
+            case BOTTOMMARGIN: Score.botmargin = *field_p; break;
+            case LEFTMARGIN: Score.leftmargin = *field_p; break;
             default: Score.rightmargin = *field_p; break;
             }
         }
-    } else if (var == IX_A4FREQ) {
+    } else if (var == A4FREQ) {
         Tuning_used = 1;
-    } else if (var == IX_PAD) {
+    } else if (var == PAD) {
         // The pad is kept net of the standard padding every group has.
         *field_p = (float)(*field_p - 1.0 / 72.0);
     }
@@ -550,7 +517,7 @@ void assign_2floats(int var, double value1, double value2, MAINLL *mll_p)
     const char *name1, *name2;
     double max1, max2;
     int mask;
-    if (var == IX_LEFTSPACE) {
+    if (var == LEFTSPACE) {
         first_p = &ssv_p->leftspace;
         second_p = &ssv_p->leftmax;
         name1 = "leftspace portion";
@@ -558,7 +525,7 @@ void assign_2floats(int var, double value1, double value2, MAINLL *mll_p)
         max1 = 0.5;
         max2 = 100.0;
         mask = S;
-    } else if (var == IX_BEAMSLOPE) {
+    } else if (var == BEAMSLOPE) {
         first_p = &ssv_p->beamfact;
         second_p = &ssv_p->beammax;
         name1 = "beamslope factor";
@@ -584,18 +551,18 @@ void assign_2floats(int var, double value1, double value2, MAINLL *mll_p)
 
 void assign_firstpage(int page, int side, MAINLL *mll_p)
 {
-    const char *name = parm_name(IX_FIRSTPAGE);
+    const char *name = parm_name(FIRSTPAGE);
     std::string cname = std::string(name) + " parameter";
     if (contextcheck(C_SCORE, cname.c_str()) == 0) {
         return;
     }
     chg_too_late("firstpage");
     if (mll_p == nullptr || mll_p->str != S_SSV) {
-        used_check(nullptr, IX_FIRSTPAGE, name);
+        used_check(nullptr, FIRSTPAGE, name);
         return;
     }
     SSV *ssv_p = mll_p->u.ssv_p;
-    do_assign(IX_FIRSTPAGE, page, 1, 5000, S, 0, name, &ssv_p->firstpage, mll_p);
+    do_assign(FIRSTPAGE, page, 1, 5000, S, 0, name, &ssv_p->firstpage, mll_p);
     ssv_p->firstside = (short)side;
 }
 
@@ -609,7 +576,7 @@ void assign_direction(int var, int value, MAINLL *mll_p)
         return;
     }
     mll_p->u.ssv_p->noteinputdir = (short)value;
-    mll_p->u.ssv_p->used[IX_NOTEINPUTDIR] = 1;
+    mll_p->u.ssv_p->used[NOTEINPUTDIR] = 1;
 }
 
 void assign_unit(int units, MAINLL *mll_p)
@@ -629,11 +596,11 @@ void assign_string(int var, char *string, MAINLL *mll_p)
     const char *cname;
     const char *uname;
     switch (var) {
-    case IX_NOTEHEADS: mask = STV; cname = "noteheads parameter"; uname = nullptr; break;
-    case IX_EMPTYMEAS: mask = STV; cname = "emptymeas parameter"; uname = "emptymeas"; break;
-    case IX_ACCTABLE: mask = S; cname = "acctable parameter"; uname = "acctable"; break;
-    case IX_LABEL: mask = ST; cname = "label parameter"; uname = "label"; break;
-    case IX_LABEL2: mask = ST; cname = "label2 parameter"; uname = "label2"; break;
+    case NOTEHEADS: mask = STV; cname = "noteheads parameter"; uname = nullptr; break;
+    case EMPTYMEAS: mask = STV; cname = "emptymeas parameter"; uname = "emptymeas"; break;
+    case ACCTABLE: mask = S; cname = "acctable parameter"; uname = "acctable"; break;
+    case LABEL: mask = ST; cname = "label parameter"; uname = "label"; break;
+    case LABEL2: mask = ST; cname = "label2 parameter"; uname = "label2"; break;
     default: pfatal("invalid string variable type");
     }
     if (contextcheck(mask, cname) == 0) {
@@ -653,12 +620,12 @@ void assign_string(int var, char *string, MAINLL *mll_p)
     }
     SSV *ssv_p = mll_p->u.ssv_p;
     switch (var) {
-    case IX_LABEL: ssv_p->label = string; break;
-    case IX_LABEL2: ssv_p->label2 = string; break;
-    case IX_EMPTYMEAS:
+    case LABEL: ssv_p->label = string; break;
+    case LABEL2: ssv_p->label2 = string; break;
+    case EMPTYMEAS:
         ssv_p->emptymeas = string == nullptr ? nullptr : copy_text(plain_text(string));
         break;
-    case IX_ACCTABLE:
+    case ACCTABLE:
         if (string == nullptr) {
             ssv_p->acctable = nullptr;
         } else {
@@ -670,7 +637,7 @@ void assign_string(int var, char *string, MAINLL *mll_p)
         }
         Tuning_used = 1;
         break;
-    case IX_NOTEHEADS: {
+    case NOTEHEADS: {
         const char *text = string == nullptr ? "" : plain_text(string);
         if (has_tab_staff() && std::strcmp(text, "allx") != 0 && std::strcmp(text, "norm") != 0) {
             l_warning(Curr_filename, yylineno,
@@ -687,10 +654,10 @@ void assign_string(int var, char *string, MAINLL *mll_p)
 
 void set_keymap(int var, char *string, MAINLL *mll_p)
 {
-    if (var != IX_PRINTKEYMAP && (var < IX_LABELKEYMAP || var > IX_LYRICSKEYMAP)) {
+    if (var != PRINTKEYMAP && (var < LABELKEYMAP || var > LYRICSKEYMAP)) {
         pfatal("Invalid keymap which value passed to set_keymap");
     }
-    int mask = var == IX_PRINTKEYMAP ? (BLOCKS | C_SCORE) : ST;
+    int mask = var == PRINTKEYMAP ? (BLOCKS | C_SCORE) : ST;
     if (contextcheck(mask, parm_name(var)) == 0) {
         return;
     }
@@ -728,20 +695,20 @@ void set_font(int var, int value, MAINLL *mll_p)
     }
     int mask;
     switch (var) {
-    case IX_FONTFAMILY:
+    case FONTFAMILY:
         Curr_family = value;
         mask = ST | BLOCKS;
         break;
-    case IX_FONT:
+    case FONT:
         Curr_font = value;
         mask = ST | BLOCKS;
         break;
-    case IX_LYRICSFAMILY:
-    case IX_LYRICSFONT: mask = ST; break;
-    case IX_MEASNUMFAMILY:
-    case IX_MEASNUMFONT: mask = S; break;
-    case IX_WITHFAMILY:
-    case IX_WITHFONT: mask = STV; break;
+    case LYRICSFONTFAMILY:
+    case LYRICSFONT: mask = ST; break;
+    case MEASNUMFONTFAMILY:
+    case MEASNUMFONT: mask = S; break;
+    case WITHFONTFAMILY:
+    case WITHFONT: mask = STV; break;
     default: pfatal("unknown font variable");
     }
     if (contextcheck(mask, cname.c_str()) == 0 || (Context & BLOCKS) != 0) {
@@ -752,20 +719,20 @@ void set_font(int var, int value, MAINLL *mll_p)
     }
     SSV *ssv_p = mll_p->u.ssv_p;
     switch (var) {
-    case IX_FONTFAMILY: ssv_p->fontfamily = (short)value; break;
-    case IX_FONT: ssv_p->font = (short)value; break;
-    case IX_LYRICSFAMILY: ssv_p->lyricsfamily = (short)value; break;
-    case IX_LYRICSFONT: ssv_p->lyricsfont = (short)value; break;
-    case IX_MEASNUMFAMILY: ssv_p->measnumfamily = (short)value; break;
-    case IX_MEASNUMFONT: ssv_p->measnumfont = (short)value; break;
-    case IX_WITHFAMILY: ssv_p->withfamily = (short)value; break;
+    case FONTFAMILY: ssv_p->fontfamily = (short)value; break;
+    case FONT: ssv_p->font = (short)value; break;
+    case LYRICSFONTFAMILY: ssv_p->lyricsfamily = (short)value; break;
+    case LYRICSFONT: ssv_p->lyricsfont = (short)value; break;
+    case MEASNUMFONTFAMILY: ssv_p->measnumfamily = (short)value; break;
+    case MEASNUMFONT: ssv_p->measnumfont = (short)value; break;
+    case WITHFONTFAMILY: ssv_p->withfamily = (short)value; break;
     default: ssv_p->withfont = (short)value; break;
     }
     ssv_p->used[var] = 1;
-    if (var == IX_LYRICSFAMILY || var == IX_LYRICSFONT) {
+    if (var == LYRICSFONTFAMILY || var == LYRICSFONT) {
         apply_record(ssv_p);
         int staff = lyrics_staff(ssv_p);
-        SSV *in_force_p = svpath(staff, IX_LYRICSFONT);
+        SSV *in_force_p = svpath(staff, LYRICSFONT);
         setlyrfont(staff, in_force_p->lyricsfont);
     }
 }
@@ -813,14 +780,14 @@ void assign_pagesize(int size, int orientation, MAINLL *mll_p)
     }
     int o = orientation != 0 ? 1 : 0;
     double f = is_cm() ? 2.54 : 1.0;
-    assign_float(IX_PAGEWIDTH, Pagesztbl[size][o] * f, mll_p);
-    assign_float(IX_PAGEHEIGHT, Pagesztbl[size][1 - o] * f, mll_p);
+    assign_float(PAGEWIDTH, Pagesztbl[size][o] * f, mll_p);
+    assign_float(PAGEHEIGHT, Pagesztbl[size][1 - o] * f, mll_p);
 }
 
 void assign_scoresep(int var, double min, int has_max, double max, MAINLL *mll_p)
 {
-    bool sep = var == IX_MINSCSEP;
-    if (!sep && var != IX_MINSCPAD) {
+    bool sep = var == MINSCSEP;
+    if (!sep && var != MINSCPAD) {
         pfatal("invalid scoresep variable %d", var);
     }
     if (mll_p == nullptr || mll_p->str != S_SSV) {
@@ -850,9 +817,9 @@ void assign_scoresep(int var, double min, int has_max, double max, MAINLL *mll_p
 void assign_stemshorten(int count, double beamed, double protrude, int begin, int end,
                         MAINLL *mll_p)
 {
-    assign_float(IX_BEAMSHORTEN, beamed, mll_p);
+    assign_float(BEAMSHORTEN, beamed, mll_p);
     if (count >= 2) {
-        assign_float(IX_MAXPROTRUDE, protrude, mll_p);
+        assign_float(MAXPROTRUDE, protrude, mll_p);
     }
     if (count >= 4) {
         if (begin > end) {
@@ -861,14 +828,14 @@ void assign_stemshorten(int count, double beamed, double protrude, int begin, in
                       "ending distance; making them equal");
             end = begin;
         }
-        assign_int(IX_BEGPROTRUDE, begin, mll_p);
-        assign_int(IX_ENDPROTRUDE, end, mll_p);
+        assign_int(BEGPROTRUDE, begin, mll_p);
+        assign_int(ENDPROTRUDE, end, mll_p);
     }
 }
 
 void assign_pad(double steps, MAINLL *mll_p)
 {
-    assign_float(IX_PAD, steps / 24.0, mll_p);
+    assign_float(PAD, steps / 24.0, mll_p);
 }
 
 void assign_visible(int value, MAINLL *mll_p)
@@ -886,8 +853,8 @@ void assign_visible(int value, MAINLL *mll_p)
         }
         hidesilent = 0;
     }
-    assign_int(IX_VISIBLE, value, mll_p);
-    if (mll_p != nullptr && mll_p->str == S_SSV && mll_p->u.ssv_p->used[IX_VISIBLE] == 1) {
+    assign_int(VISIBLE, value, mll_p);
+    if (mll_p != nullptr && mll_p->str == S_SSV && mll_p->u.ssv_p->used[VISIBLE] == 1) {
         mll_p->u.ssv_p->hidesilent = hidesilent;
     }
 }
@@ -899,7 +866,7 @@ void assign_measnum(int value, MAINLL *mll_p)
                   1, 10000);
         value = 0;
     }
-    assign_int(IX_MEASNUM, value, mll_p);
+    assign_int(MEASNUM, value, mll_p);
 }
 
 void assign_useaccs(int value, int n_with_qualifier, MAINLL *mll_p)
@@ -909,7 +876,7 @@ void assign_useaccs(int value, int n_with_qualifier, MAINLL *mll_p)
                   "can't use useaccs qualifier with n; ignoring the qualifier");
         value = 0;
     }
-    assign_int(IX_USEACCS, value, mll_p);
+    assign_int(USEACCS, value, mll_p);
 }
 
 namespace {
@@ -936,22 +903,22 @@ SSV *styled_target(int mask, const char *cname, int var, const char *uname, MAIN
 
 void assign_endingstyle(int value, MAINLL *mll_p)
 {
-    SSV *ssv_p = styled_target(S, "endingstyle parameter", IX_ENDINGSTYLE, "endingstyle", mll_p);
+    SSV *ssv_p = styled_target(S, "endingstyle parameter", ENDINGSTYLE, "endingstyle", mll_p);
     if (ssv_p != nullptr) {
         ssv_p->endingstyle = (short)value;
-        ssv_p->used[IX_ENDINGSTYLE] = 1;
+        ssv_p->used[ENDINGSTYLE] = 1;
     }
 }
 
 void assign_rehstyle(int var, int value, MAINLL *mll_p)
 {
     SSV *ssv_p;
-    if (var == IX_REHSTYLE) {
+    if (var == REHSTYLE) {
         ssv_p = styled_target(ST, "rehstyle parameter", var, "rehstyle", mll_p);
         if (ssv_p != nullptr) {
             ssv_p->rehstyle = (short)value;
         }
-    } else if (var == IX_MEASNUMSTYLE) {
+    } else if (var == MEASNUMSTYLE) {
         ssv_p = styled_target(S, "measnumstyle parameter", var, "measnumstyle", mll_p);
         if (ssv_p != nullptr) {
             ssv_p->measnumstyle = (short)value;
@@ -966,21 +933,21 @@ void assign_rehstyle(int var, int value, MAINLL *mll_p)
 
 void assign_repeatdots(int value, MAINLL *mll_p)
 {
-    SSV *ssv_p = styled_target(ST, "repeatdots", IX_REPEATDOTS, nullptr, mll_p);
+    SSV *ssv_p = styled_target(ST, "repeatdots", REPEATDOTS, nullptr, mll_p);
     if (ssv_p != nullptr) {
         ssv_p->repeatdots = (short)value;
-        ssv_p->used[IX_REPEATDOTS] = 1;
+        ssv_p->used[REPEATDOTS] = 1;
     }
 }
 
 void assign_pedstyle(int value, MAINLL *mll_p)
 {
-    SSV *ssv_p = styled_target(ST, "pedstyle parameter", IX_PEDSTYLE, "pedstyle", mll_p);
+    SSV *ssv_p = styled_target(ST, "pedstyle parameter", PEDSTYLE, "pedstyle", mll_p);
     if (ssv_p == nullptr) {
         return;
     }
     ssv_p->pedstyle = (short)value;
-    ssv_p->used[IX_PEDSTYLE] = 1;
+    ssv_p->used[PEDSTYLE] = 1;
     if (value != 0) {
         // The pedal star marks are drawn in these two fonts.
         Fontinfo[font_index(FONT_ZI)].used = 1;
@@ -990,11 +957,11 @@ void assign_pedstyle(int value, MAINLL *mll_p)
 
 void assign_tuning(int value, MAINLL *mll_p)
 {
-    SSV *ssv_p = styled_target(S, "tuning", IX_TUNING, "tuning", mll_p);
+    SSV *ssv_p = styled_target(S, "tuning", TUNING, "tuning", mll_p);
     if (ssv_p == nullptr) {
         return;
     }
-    ssv_p->used[IX_TUNING] = 1;
+    ssv_p->used[TUNING] = 1;
     ssv_p->tuning = (short)value;
     Tuning_used = 1;
 }
@@ -1004,7 +971,7 @@ void assign_clef(int clef, MAINLL *mll_p)
     if (contextcheck(ST, "clef parameter") == 0) {
         return;
     }
-    used_check(mll_p, IX_CLEF, "clef");
+    used_check(mll_p, CLEF, "clef");
     if (mll_p == nullptr || mll_p->str != S_SSV) {
         return;
     }
@@ -1013,7 +980,7 @@ void assign_clef(int clef, MAINLL *mll_p)
         l_yyerror(Curr_filename, yylineno, "can't set clef on tab staff");
     }
     ssv_p->clef = (short)clef;
-    ssv_p->used[IX_CLEF] = 1;
+    ssv_p->used[CLEF] = 1;
     apply_record(ssv_p);
 }
 
@@ -1028,19 +995,19 @@ int unset_indexes(int token, int value, int out[4])
         out[n++] = 77 + value;
         return n;
     case T_PSVAR:
-        out[n++] = IX_PAGEWIDTH;
-        out[n++] = IX_PAGEHEIGHT;
+        out[n++] = PAGEWIDTH;
+        out[n++] = PAGEHEIGHT;
         return n;
     case T_SCORESEP:
-        out[n++] = IX_MINSCSEP;
-        out[n++] = IX_MAXSCSEP;
+        out[n++] = MINSCSEP;
+        out[n++] = MAXSCSEP;
         return n;
     case T_SCOREPAD:
-        out[n++] = IX_MINSCPAD;
-        out[n++] = IX_MAXSCPAD;
+        out[n++] = MINSCPAD;
+        out[n++] = MAXSCPAD;
         return n;
     case T_SHORTEN:
-        for (int i = IX_BEAMSHORTEN; i <= IX_ENDPROTRUDE; i++) {
+        for (int i = BEAMSHORTEN; i <= ENDPROTRUDE; i++) {
             out[n++] = i;
         }
         return n;

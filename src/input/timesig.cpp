@@ -21,11 +21,6 @@ short Tsig_visibility = 1;
 
 namespace {
 
-constexpr int IX_TIME = 24;
-constexpr int IX_BEAMSTYLE = 94;
-constexpr int IX_TIMEUNIT = 104;
-constexpr int IX_SWINGUNIT = 105;
-
 char *alloc_text(size_t len)
 {
     char *text = static_cast<char *>(std::malloc(len));
@@ -92,7 +87,7 @@ bool do_assign_timesig(MAINLL *mll_p, int visibility, char **next_alt_p)
     if (contextcheck(C_SCORE, "time parameter") == 0) {
         return false;
     }
-    used_check(mll_p, IX_TIME, "time signature");
+    used_check(mll_p, TIME, "time signature");
     if (mll_p == nullptr || mll_p->str != S_SSV) {
         return false;
     }
@@ -149,12 +144,12 @@ bool do_assign_timesig(MAINLL *mll_p, int visibility, char **next_alt_p)
     } else {
         ssv_p->timenum = (short)total.n;
     }
-    ssv_p->used[IX_TIME] = 1;
+    ssv_p->used[TIME] = 1;
     asgnssv(static_cast<const SSV *>(ssv_p));
 
-    if (ssv_p->used[IX_BEAMSTYLE] == 1) {
+    if (ssv_p->used[BEAMSTYLE] == 1) {
         l_warning(Curr_filename, yylineno, "changing time signature clears beamstyle");
-        ssv_p->used[IX_BEAMSTYLE] = 0;
+        ssv_p->used[BEAMSTYLE] = 0;
         ssv_p->nbeam = 0;
         ssv_p->beamstlist = nullptr;
         ssv_p->nsubbeam = 0;
@@ -256,7 +251,7 @@ void assign_timeunit(RATIONAL first, TIMELIST *extra_p, MAINLL *mll_p)
     if (contextcheck(C_SCORE | C_STAFF | C_VOICE, "timeunit parameter") == 0) {
         return;
     }
-    used_check(mll_p, IX_TIMEUNIT, "timeunit");
+    used_check(mll_p, TIMEUNIT, "timeunit");
     if (mll_p == nullptr || mll_p->str != S_SSV) {
         return;
     }
@@ -265,7 +260,7 @@ void assign_timeunit(RATIONAL first, TIMELIST *extra_p, MAINLL *mll_p)
     ssv_p->extra_time_p = extra_p;
     // A list that adds up to nothing has been reported by the reader of the
     // time value already; reporting it here too would count it twice.
-    ssv_p->used[IX_TIMEUNIT] = 1;
+    ssv_p->used[TIMEUNIT] = 1;
 }
 
 void assign_swingunit(RATIONAL value, MAINLL *mll_p)
@@ -273,10 +268,10 @@ void assign_swingunit(RATIONAL value, MAINLL *mll_p)
     if (contextcheck(C_SCORE | C_STAFF | C_VOICE, "swingunit parameter") == 0) {
         return;
     }
-    used_check(mll_p, IX_SWINGUNIT, "swingunit");
+    used_check(mll_p, SWINGUNIT, "swingunit");
     if (mll_p == nullptr || mll_p->str != S_SSV) {
         return;
     }
     mll_p->u.ssv_p->swingunit = value;
-    mll_p->u.ssv_p->used[IX_SWINGUNIT] = 1;
+    mll_p->u.ssv_p->used[SWINGUNIT] = 1;
 }
