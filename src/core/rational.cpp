@@ -133,13 +133,11 @@ char *write_digits(char *buf, uint64_t v)
     return buf;
 }
 
-// The sum a + b into *r_p without reporting: 0, or the error code.
-int add_quiet(RATIONAL a, RATIONAL b, RATIONAL *r_p)
+// The sum a + b into *r_p without reporting or touching raterrno: 0, or
+// the error code.  A negative denominator is taken by its sign.
+int add_code(RATIONAL a, RATIONAL b, RATIONAL *r_p)
 {
     *r_p = Rzero;
-    if (a.d <= 0 || b.d <= 0) {
-        return RATPARM;
-    }
     if (small_enough(a, b)) {
         int32_t n = a.n * b.d + a.d * b.n;
         int32_t d = a.d * b.d;
@@ -154,13 +152,18 @@ int add_quiet(RATIONAL a, RATIONAL b, RATIONAL *r_p)
     // Each product fits in 64 bits; their sum may need one more bit.
     __int128 num = static_cast<__int128>(static_cast<int64_t>(a.n) * b.d) +
                    static_cast<int64_t>(a.d) * b.n;
-    uint64_t uden = static_cast<uint64_t>(static_cast<int64_t>(a.d) * b.d);
+    int64_t den = static_cast<int64_t>(a.d) * b.d;
+    if (den == 0) {
+        return RATPARM;
+    }
     if (num == 0) {
         return 0;
     }
-    bool negative = num < 0;
-    unsigned __int128 unum = negative ? -static_cast<unsigned __int128>(num)
-                                      : static_cast<unsigned __int128>(num);
+    bool negative = (num < 0) != (den < 0);
+    unsigned __int128 unum = num < 0 ? -static_cast<unsigned __int128>(num)
+                                     : static_cast<unsigned __int128>(num);
+    uint64_t uden = mag(den);
+    // Reduce in 128 bits: the sum may not fit 64.
     unsigned __int128 x = unum, y = uden;
     while (y != 0) {
         unsigned __int128 r = x % y;
@@ -175,6 +178,16 @@ int add_quiet(RATIONAL a, RATIONAL b, RATIONAL *r_p)
     r_p->n = negative ? -static_cast<int32_t>(unum) : static_cast<int32_t>(unum);
     r_p->d = static_cast<int32_t>(uden);
     return 0;
+}
+
+// As add_code, but only for well-formed operands (user-given times).
+int add_quiet(RATIONAL a, RATIONAL b, RATIONAL *r_p)
+{
+    if (a.d <= 0 || b.d <= 0) {
+        *r_p = Rzero;
+        return RATPARM;
+    }
+    return add_code(a, b, r_p);
 }
 
 }  // namespace
@@ -216,40 +229,13 @@ void rred(RATIONAL *a_p)
 
 RATIONAL radd(RATIONAL a, RATIONAL b)
 {
+    RATIONAL r;
+    int code = add_code(a, b, &r);
+    if (code != 0) {
+        return raterr(code);
+    }
     raterrno = 0;
-    if (small_enough(a, b)) {
-        RATIONAL r = {a.n * b.d + a.d * b.n, a.d * b.d};
-        rred(&r);
-        return r;
-    }
-    // Each product fits in 64 bits; their sum may need one more bit.
-    __int128 num = static_cast<__int128>(static_cast<int64_t>(a.n) * b.d) +
-                   static_cast<int64_t>(a.d) * b.n;
-    int64_t den = static_cast<int64_t>(a.d) * b.d;
-    if (den == 0) {
-        return raterr(RATPARM);
-    }
-    bool negative = (num < 0) != (den < 0);
-    unsigned __int128 unum = num < 0 ? -static_cast<unsigned __int128>(num)
-                                     : static_cast<unsigned __int128>(num);
-    uint64_t uden = mag(den);
-    if (unum == 0) {
-        raterrno = 0;
-        return Rzero;
-    }
-    // Reduce in 128 bits first when the sum does not fit 64.
-    unsigned __int128 x = unum, y = uden;
-    while (y != 0) {
-        unsigned __int128 r = x % y;
-        x = y;
-        y = r;
-    }
-    unum /= x;
-    uden /= static_cast<uint64_t>(x);
-    if (unum > static_cast<unsigned __int128>(MAXPART)) {
-        return raterr(RATOVER);
-    }
-    return reduce_mag(negative, static_cast<uint64_t>(unum), uden);
+    return r;
 }
 
 RATIONAL rsub(RATIONAL a, RATIONAL b)
