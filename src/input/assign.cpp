@@ -199,19 +199,30 @@ void apply_score_value_at_once(int var, SSV *from_p)
     apply_record(&one);
 }
 
+// The checks every assignment of a number makes before its range: a
+// record to store into, a context that allows the parameter, a first
+// setting in this record.  false when the value is not to be stored.
+bool may_assign(int var, int mask, const char *name, MAINLL *mll_p)
+{
+    if (mll_p == nullptr) {
+        wrong_context(name);
+        return false;
+    }
+    std::string cname = std::string(name) + " parameter";
+    if (contextcheck(mask, cname.c_str()) == 0) {
+        return false;
+    }
+    used_check(mll_p, var, name);
+    return true;
+}
+
 // The common integer procedure; 1 when the value was stored.
 int do_assign(int var, int value, int min, int max, int mask, int empty,
               const char *name, short *field_p, MAINLL *mll_p)
 {
-    if (mll_p == nullptr) {
-        wrong_context(name);
+    if (!may_assign(var, mask, name, mll_p)) {
         return 0;
     }
-    std::string cname = std::string(name) + " parameter";
-    if (contextcheck(mask, cname.c_str()) == 0) {
-        return 0;
-    }
-    used_check(mll_p, var, name);
     if (empty != 0) {
         if (erangecheck(value, min, max, empty, name) == 0) {
             return 0;
@@ -228,15 +239,9 @@ int do_assign(int var, int value, int min, int max, int mask, int empty,
 int do_fassign(int var, double value, double min, double max, int mask,
                const char *name, float *field_p, MAINLL *mll_p)
 {
-    if (mll_p == nullptr) {
-        wrong_context(name);
+    if (!may_assign(var, mask, name, mll_p)) {
         return 0;
     }
-    std::string cname = std::string(name) + " parameter";
-    if (contextcheck(mask, cname.c_str()) == 0) {
-        return 0;
-    }
-    used_check(mll_p, var, name);
     if (frangecheck(value, min, max, name) == 0) {
         return 0;
     }
