@@ -233,6 +233,16 @@ void link_block_feed()
     after_p->inputlineno = -1;
 }
 
+// Puts the current block into the main list, followed by its own feed.
+void link_blockhead()
+{
+    MAINLL *bh_p = newMAINLLstruct(S_BLOCKHEAD, yylineno);
+    bh_p->inputfile = Curr_filename;
+    bh_p->u.blockhead_p = Currblock_p;
+    insertMAINLL(bh_p, Mainlltc_p);
+    link_block_feed();
+}
+
 }  // namespace
 
 char *stripquotes(char *text)
@@ -456,16 +466,12 @@ void ctx_block(int context, int side)
             }
             chkdup_topbot(slots[side], names[side]);
         } else {
-            MAINLL *bh_p = newMAINLLstruct(S_BLOCKHEAD, yylineno);
-            bh_p->inputfile = Curr_filename;
-            bh_p->u.blockhead_p = Currblock_p;
-            insertMAINLL(bh_p, Mainlltc_p);
             if (side != 0) {
                 l_warning(Curr_filename, yylineno,
                           "leftpage/rightpage cannot be used on blocks; ignoring");
             }
             Got_some_data = 1;
-            link_block_feed();
+            link_blockhead();
         }
     }
 
@@ -479,9 +485,5 @@ void new_block_after_feed()
     Currblock_p = new BLOCKHEAD{};
     set_win_coord(Currblock_p->c);
     Next_print_link_p_p = &(Currblock_p->printdata_p);
-    MAINLL *bh_p = newMAINLLstruct(S_BLOCKHEAD, yylineno);
-    bh_p->inputfile = Curr_filename;
-    bh_p->u.blockhead_p = Currblock_p;
-    insertMAINLL(bh_p, Mainlltc_p);
-    link_block_feed();
+    link_blockhead();
 }
