@@ -21,6 +21,7 @@
 #include "core/ssv.h"
 #include "core/stuff.h"
 #include "input/lex.h"
+#include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/istring.h"
 
@@ -189,7 +190,7 @@ void unnormalize(const std::string &repl, int *font_p, std::string &out)
             p += 2;
         } else if (is_music_cmd(b)) {
             out.append(reinterpret_cast<const char *>(p), 3);
-            bs_push(p[2], b == STR_MFONT0 ? FONT_MUSIC0 : b == STR_MFONT1 ? FONT_MUSIC1 : FONT_MUSIC2);
+            bs_push(p[2], str2mfont(b));
             p += 3;
         } else {
             out += static_cast<char>(b);
@@ -495,8 +496,7 @@ char *map_string(char *string, KEYMAP *map, const char *file, int line)
             else if ((b == STR_PAGENUM || b == STR_LASTPAGE) && next - p == 2)
                 push(p[1], font);
             else if (is_music_cmd(b) && next - p == 3)
-                bs_push(p[2], b == STR_MFONT0 ? FONT_MUSIC0 : b == STR_MFONT1 ? FONT_MUSIC1
-                                                                              : FONT_MUSIC2);
+                bs_push(p[2], str2mfont(b));
             out.append(reinterpret_cast<const char *>(p), static_cast<size_t>(next - p));
         }
         if (next == p)
