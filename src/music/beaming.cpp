@@ -202,6 +202,31 @@ void close_part(const SSV *ssv_p, int entry, RATIONAL segstart, GRPSYL **first_p
     last_p->beamloc = ENDITEM;
 }
 
+// Cuts a beam at the edge of an alternation pair: walking from g_p away
+// from the pair (forward: after it) past grace groups, rests leave the
+// beam, and the first other group becomes the beam's new end, or leaves
+// the beam when it was the far end already.
+void cut_beam(GRPSYL *g_p, bool forward)
+{
+    int far_end = forward ? ENDITEM : STARTITEM;
+    int new_end = forward ? STARTITEM : ENDITEM;
+    for (; g_p != nullptr; g_p = forward ? g_p->next : g_p->prev) {
+        if (is_grace(g_p)) {
+            continue;
+        }
+        if (g_p->grpcont == REST) {
+            g_p->beamloc = NOITEM;
+            continue;
+        }
+        if (g_p->beamloc == far_end) {
+            g_p->beamloc = NOITEM;
+        } else if (g_p->beamloc == INITEM) {
+            g_p->beamloc = static_cast<short>(new_end);
+        }
+        break;
+    }
+}
+
 }  // namespace
 
 void setbeamloc(GRPSYL *gs_p, GRPSYL *last_p)
@@ -404,38 +429,9 @@ void set_alt_beams(GRPSYL *first_p)
         next_p->beamloc = ENDITEM;
         slopelencheck(g_p, next_p, "alt");
         next_p->slash_alt = g_p->slash_alt;
-        // A surrounding beam ends before the pair ...
-        for (GRPSYL *p_p = g_p->prev; p_p != nullptr; p_p = p_p->prev) {
-            if (is_grace(p_p)) {
-                continue;
-            }
-            if (p_p->grpcont == REST) {
-                p_p->beamloc = NOITEM;
-                continue;
-            }
-            if (p_p->beamloc == STARTITEM) {
-                p_p->beamloc = NOITEM;
-            } else if (p_p->beamloc == INITEM) {
-                p_p->beamloc = ENDITEM;
-            }
-            break;
-        }
-        // ... and starts again after it.
-        for (GRPSYL *p_p = next_p->next; p_p != nullptr; p_p = p_p->next) {
-            if (is_grace(p_p)) {
-                continue;
-            }
-            if (p_p->grpcont == REST) {
-                p_p->beamloc = NOITEM;
-                continue;
-            }
-            if (p_p->beamloc == INITEM) {
-                p_p->beamloc = STARTITEM;
-            } else if (p_p->beamloc == ENDITEM) {
-                p_p->beamloc = NOITEM;
-            }
-            break;
-        }
+        // A surrounding beam ends before the pair and starts again after it.
+        cut_beam(g_p->prev, false);
+        cut_beam(next_p->next, true);
         g_p = next_p;
     }
 }
