@@ -121,6 +121,25 @@ bool is_name_char(int c)
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// After a backslash: true when a line end (LF, CR LF or a lone CR) follows,
+// which is then read; otherwise nothing is read.
+bool continuation()
+{
+    int c = lex_getc();
+    if (c == '\n') {
+        return true;
+    }
+    if (c == '\r') {
+        int c2 = lex_getc();
+        if (c2 != '\n') {
+            lex_ungetc(c2);
+        }
+        return true;
+    }
+    lex_ungetc(c);
+    return false;
+}
+
 // Skips blanks, tabs, line ends and backslash-newline continuations; returns
 // the first other character.  A backslash before anything else is returned
 // with that character put back.
@@ -131,19 +150,8 @@ int skip_white()
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             continue;
         }
-        if (c == '\\') {
-            int c2 = lex_getc();
-            if (c2 == '\n') {
-                continue;
-            }
-            if (c2 == '\r') {
-                int c3 = lex_getc();
-                if (c3 != '\n') {
-                    lex_ungetc(c3);
-                }
-                continue;
-            }
-            lex_ungetc(c2);
+        if (c == '\\' && continuation()) {
+            continue;
         }
         return c;
     }
@@ -316,16 +324,12 @@ bool get_args(const MACRO &mac)
             return false;
         }
         if (c == '\\') {
+            if (continuation()) {
+                continue;
+            }
             int c2 = lex_getc();
             if (c2 == '"' || c2 == ',' || c2 == ')' || c2 == '\\') {
                 value += static_cast<char>(c2);
-            } else if (c2 == '\n') {
-                // a continuation
-            } else if (c2 == '\r') {
-                int c3 = lex_getc();
-                if (c3 != '\n') {
-                    lex_ungetc(c3);
-                }
             } else if (c2 == EOF) {
                 l_yyerror(Curr_filename, yylineno, "unexpected end of file in macro %s argument %d",
                           name, argnum + 1);
