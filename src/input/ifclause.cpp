@@ -117,7 +117,7 @@ void if_add_defined(const char *text)
             open++;
         } else if (*p == ')') {
             close++;
-        } else if ((*p >= 'A' && *p <= 'Z') || (!name.empty() && ((*p >= '0' && *p <= '9') || *p == '_'))) {
+        } else if (is_name_start(*p) || (!name.empty() && is_name_char(*p))) {
             name += *p;
         }
     }

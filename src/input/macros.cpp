@@ -111,16 +111,6 @@ MacroRef setup_macro(const std::string &name, int num_parms)
     return mac;
 }
 
-bool is_name_start(int c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-bool is_name_char(int c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // After a backslash: true when a line end (LF, CR LF or a lone CR) follows,
 // which is then read; otherwise nothing is read.
 bool continuation()
@@ -385,6 +375,16 @@ MacTable copy_table(const MacTable &from)
 }
 
 }  // namespace
+
+bool is_name_start(int c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+bool is_name_char(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 void define_macro(const char *text)
 {

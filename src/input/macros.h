@@ -26,6 +26,9 @@ struct MACRO {
     std::vector<MACPARM> parms;
 };
 
+// The first character of a macro name (A-Z), and any later one (A-Z, 0-9, _).
+bool is_name_start(int c);
+bool is_name_char(int c);
 // Defines a macro from the text after "define" (blanks, name, optional "(").
 void define_macro(const char *text);
 // Removes the named macro (leading blanks and tabs skipped); unknown names are ignored.
