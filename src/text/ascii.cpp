@@ -54,11 +54,6 @@ const char *compact_of(int code, int modifier)
     }
 }
 
-bool is_glyph(UC b)
-{
-    return b >= 32 && b < 0xC0;
-}
-
 }  // namespace
 
 const char *ascii_str(const char *string, int verbose, int pagenum, int modifier)

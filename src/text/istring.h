@@ -33,6 +33,14 @@ constexpr int STR_END_TAG = 0xF5;
 constexpr int STR_KEYMAP = 0xF6;        // keymap handle 1..101
 constexpr int STR_BS_MAX = 192;         // largest backspace distance
 
+// A glyph code of the current font (neither a line break nor a command).
+inline bool is_glyph(unsigned char b) { return b >= 32 && b < 0xC0; }
+// A command that carries one character of a music font.
+inline bool is_music_cmd(unsigned char b)
+{
+    return b == STR_MFONT0 || b == STR_MFONT1 || b == STR_MFONT2;
+}
+
 // Length of the item that starts with byte `b` (taken as unsigned): 1 for a
 // glyph or line break, 1, 2 or 3 for a command with its arguments, 0 for
 // STR_TAG (its length runs to STR_END_TAG) and -1 for bytes that never occur.

@@ -41,21 +41,11 @@ constexpr int LAST_TEXT_FONT = 4 * NUM_STD_FONTS;  // 112: fonts above have no f
 // pair is found without a search of the whole map.
 std::vector<std::unordered_map<std::string, int>> Pattern_index;
 
-bool is_glyph(UC b)
-{
-    return b >= 32 && b < 0xC0;
-}
-
 int charset(int font)
 {
     if (font >= 1 && font <= LAST_TEXT_FONT)
         return ((font - 1) / NUM_STD_FONTS) * NUM_STD_FONTS + 1;
     return font;
-}
-
-bool is_music_cmd(UC b)
-{
-    return b == STR_MFONT0 || b == STR_MFONT1 || b == STR_MFONT2;
 }
 
 // The backspace stack measures with the font's tables: only real fonts go on it.

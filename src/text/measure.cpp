@@ -132,7 +132,7 @@ int is_music_symbol(const char *s)
         UC b = static_cast<UC>(*p);
         if (b == STR_FONT || b == STR_SIZE)
             continue;
-        if ((b == STR_MFONT0 || b == STR_MFONT1 || b == STR_MFONT2) && p[1] != '\0' &&
+        if (is_music_cmd(b) && p[1] != '\0' &&
             p[2] != '\0') {
             music++;
             continue;

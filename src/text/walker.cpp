@@ -69,11 +69,6 @@ double backspace_width(int dist, int size)
     return -((dist * size) / 12) / 250.0;
 }
 
-bool is_music_cmd(UC b)
-{
-    return b == STR_MFONT0 || b == STR_MFONT1 || b == STR_MFONT2;
-}
-
 // True when the item at p has all its argument bytes (none is the NUL).
 bool complete(const UC *p)
 {
