@@ -302,18 +302,6 @@ int lyrics_staff(const SSV *ssv_p)
     return ssv_p->context == C_SCORE ? 0 : ssv_p->staffno;
 }
 
-// Text of an internal string after its font and size bytes.
-const char *plain_text(const char *string)
-{
-    if (string == nullptr) {
-        return nullptr;
-    }
-    if (string[0] == '\0' || string[1] == '\0') {
-        return "";
-    }
-    return string + 2;
-}
-
 char *copy_text(const char *text)
 {
     size_t len = std::strlen(text);
@@ -367,6 +355,14 @@ constexpr double Pagesztbl[7][2] = {
 };
 
 }  // namespace
+
+const char *plain_text(const char *string)
+{
+    if (string == nullptr || string[0] == '\0' || string[1] == '\0') {
+        return "";
+    }
+    return string + 2;
+}
 
 void assign_int(int var, int value, MAINLL *mll_p)
 {

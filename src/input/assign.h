@@ -33,6 +33,9 @@ double adjust2inches(double value);
 int has_tab_staff();
 // A new internal string: font byte, size byte, then `text`; NULL gives NULL.
 char *copy_string(const char *text, int font, int size);
+// Text of an internal string after its font and size bytes ("" for NULL or
+// a string cut short).
+const char *plain_text(const char *string);
 
 // Statements whose value the grammar reads in its own syntax.
 // pagesize: size code 0..6 (letter, legal, flsa, halfletter, a4, a5, a6),

@@ -24,7 +24,6 @@
 #include "input/check.h"
 #include "input/gram_state.h"
 #include "core/parmstate.h"
-#include "core/symtbl.h"
 
 GRPSYL *Curr_grpsyl_p = nullptr;
 GRPSYL *Last_grpsyl_p = nullptr;
@@ -51,18 +50,6 @@ namespace {
 
 constexpr int MAXBASICTIME = 256;
 constexpr int MAXPHS = 7;
-
-// Text of an internal string (after its font and size bytes).
-const char *plain(const char *string)
-{
-    if (string == nullptr) {
-        return "";
-    }
-    if (string[0] == 0 || string[1] == 0) {
-        return "";
-    }
-    return string + 2;
-}
 
 NOTE *last_note()
 {
@@ -406,7 +393,7 @@ void ml_group_hs(char *string)
     if (Curr_grpsyl_p == nullptr) {
         pfatal("Curr_grpsyl_p was null for setting hs");
     }
-    const char *name = plain(string);
+    const char *name = plain_text(string);
     if (Curr_grpsyl_p->headshape != 0) {
         l_warning(Curr_filename, yylineno, "multiple head shapes specified, using last");
     }
@@ -694,7 +681,7 @@ const char *ml_bend_string(const char *string)
     if (Doing_tab_staff) {
         return string;
     }
-    const char *text = plain(string);
+    const char *text = plain_text(string);
     if (get_shape_num(text) != 0) {
         yyerror("missing 'hs' before headshape string");
     } else if (std::strcmp(text, "full") == 0 || (text[0] >= '0' && text[0] <= '9')) {
@@ -784,7 +771,7 @@ void ml_opt_smallbend()
 
 void ml_note_hs(char *string)
 {
-    const char *name = plain(string);
+    const char *name = plain_text(string);
     NOTE *note_p = last_note();
     if (note_p == nullptr) {
         yyerror("no note specified for headshape");
