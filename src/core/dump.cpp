@@ -240,12 +240,11 @@ void pr_ssv(const SSV *ssv_p)
                   si_p->accidental != 0 ? si_p->accidental : ' ', si_p->nticks, si_p->octave);
         }
     }
-    static constexpr const char *places[] = {"above", "below", "between"};
     for (int p = 0; p < NUM_PLACE; p++) {
         if (ssv_p->used[ABOVEORDER + p] != 1) {
             continue;
         }
-        std::string line = std::string("\tmarkorder ") + places[p] + ": ";
+        std::string line = std::string("\tmarkorder ") + place_name(p) + ": ";
         char buf[32];
         for (int m = 0; m < NUM_MARK; m++) {
             snprintf(buf, sizeof(buf), "\t\t%d ", ssv_p->markorder[p][m]);
