@@ -6,6 +6,7 @@
 extern int If_count;   // open blocks whose chosen part is being read
 extern int If_length;  // bytes collected for the current if-clause
 extern int If_errs;    // invalid characters in the current if-clause
+extern int If_result;  // value of the if-clause last parsed
 extern int ifdebug;    // trace flag of the if-clause parser
 
 // Scanner actions.

@@ -66,8 +66,6 @@ int32_t shift_right(int32_t a, int32_t b)
 }
 
 }  // namespace
-
-extern int If_result;
 %}
 
 %define api.value.type {int32_t}
