@@ -8,9 +8,8 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/ssv.h"
+#include "input/gram_state.h"
 #include "input/lex.h"
-
-extern int Got_some_data;
 
 int Context = C_MUSIC;
 
