@@ -98,6 +98,11 @@ int vscheme_voices(int vscheme)
     }
 }
 
+int staff_voices(int staffno)
+{
+    return vscheme_voices(svpath(staffno, VSCHEME)->vscheme);
+}
+
 double widest_head(const GRPSYL *gs_p)
 {
     double widest = 0.0;

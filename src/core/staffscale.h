@@ -25,6 +25,8 @@ double mr_y_offset(int staffno);
 double nearestline(double y);
 // Number of voices of a vscheme value.
 int vscheme_voices(int vscheme);
+// Number of voices of the staff under the vscheme in force.
+int staff_voices(int staffno);
 // Widest note head of the group's notes, inches.
 double widest_head(const GRPSYL *gs_p);
 // Height of the group's with list, inches.

@@ -85,11 +85,6 @@ constexpr MRPT_SSV mrpt_ssv_list[] = {
     {TRANSPOSE, "transpose"}, {ADDTRANSPOSE, "addtranspose"}, {STAFFS, "staffs"},
 };
 
-int voices_of(int staffno)
-{
-    return vscheme_voices(svpath(staffno, VSCHEME)->vscheme);
-}
-
 // The measure duration in force.
 RATIONAL meas_time()
 {
@@ -175,7 +170,7 @@ void check4missing_voices()
             pfatal("info about staff %d not in list", s);
         }
         STAFF *staff_p = mll_p->u.staff_p;
-        int nv = voices_of(s);
+        int nv = staff_voices(s);
         for (int v = 1; v <= nv; v++) {
             if (staff_p->groups_p[v - 1] == nullptr) {
                 add_meas_space(&staff_p->groups_p[v - 1], s, v);
@@ -257,7 +252,7 @@ void finish_bar()
 // Is parameter `param` set by every voice of the staff?
 int voices_override(int staffno, int param)
 {
-    int nv = voices_of(staffno);
+    int nv = staff_voices(staffno);
     for (int v = 1; v <= nv; v++) {
         if (Voice[staffno - 1][v - 1].used[param] != 1) {
             return 0;
@@ -866,7 +861,7 @@ void fix_grpsyl_list(MAINLL *mll_p)
     }
     STAFF *staff_p = mll_p->u.staff_p;
     int staffno = staff_p->staffno;
-    int nv = voices_of(staffno);
+    int nv = staff_voices(staffno);
     if (staff_p->groups_p[1] != nullptr && nv == 1) {
         l_yyerror(staff_p->groups_p[1]->inputfile, staff_p->groups_p[1]->inputlineno,
                   "can't have voice 2 when vscheme=1");
@@ -929,7 +924,7 @@ void add_multirest(int nummeas)
     for (MAINLL *mll_p = List_of_staffs_p; mll_p != nullptr && mll_p->str == S_STAFF;
          mll_p = mll_p->next) {
         STAFF *staff_p = mll_p->u.staff_p;
-        int nv = Doing_MIDI ? voices_of(staff_p->staffno) : 1;
+        int nv = Doing_MIDI ? staff_voices(staff_p->staffno) : 1;
         for (int v = 0; v < nv; v++) {
             if (staff_p->groups_p[v] != nullptr) {
                 continue;
@@ -967,7 +962,7 @@ int proc_emptymeas(int staffno)
             continue;
         }
         STAFF *staff_p = mll_p->u.staff_p;
-        int nv = voices_of(s);
+        int nv = staff_voices(s);
         for (int v = 1; v <= nv; v++) {
             if (staff_p->groups_p[v - 1] != nullptr || EM_tried[s][v - 1]) {
                 continue;

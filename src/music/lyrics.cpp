@@ -639,7 +639,7 @@ GRPSYL *derive_lyrtime()
             return nullptr;
         }
         voice = Using_voice;
-        if (voice > vscheme_voices(svpath(staff, VSCHEME)->vscheme)) {
+        if (voice > staff_voices(staff)) {
             lyr_error(Curr_filename, yylineno,
                       "can't derive lyrics time values: staff %d does not have a voice %d", staff,
                       voice);
@@ -734,7 +734,7 @@ SSV *get_lyr_dflt_timeunit_ssv()
     SSV *result_p = nullptr;
     bool reported = false;
     for_each_line_staff([&](int s, RANGELIST *) {
-        int voice = (vscheme_voices(svpath(s, VSCHEME)->vscheme) > 1 && Place != PL_ABOVE) ? 2 : 1;
+        int voice = (staff_voices(s) > 1 && Place != PL_ABOVE) ? 2 : 1;
         SSV *ssv_p = vvpath(s, voice, TIMEUNIT);
         if (result_p != nullptr && !reported &&
             (NE(result_p->timeunit, ssv_p->timeunit) ||

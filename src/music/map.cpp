@@ -367,7 +367,7 @@ int map_groups()
                             yyerror("staff %d does not exist", s);
                             continue;
                         }
-                        int nv = vscheme_voices(svpath(s, VSCHEME)->vscheme);
+                        int nv = staff_voices(s);
                         for (RANGELIST *v_p = svl_p->vranges; v_p != nullptr; v_p = v_p->next) {
                             for (int v = v_p->begin; v <= v_p->end; v++) {
                                 if (v < 1 || v > MAXVOICES) {

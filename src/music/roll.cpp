@@ -77,12 +77,6 @@ void unmark_all()
     Marked.clear();
 }
 
-// Voices of a staff under the parameters in force at the bar.
-int staff_voices(int staffno)
-{
-    return vscheme_voices(svpath(staffno, VSCHEME)->vscheme);
-}
-
 // Applies one beat of one roll; top_mll_p is the top staff's STAFF node.
 void do_a_roll(const ROLLINFO *roll_p, MAINLL *top_mll_p, double count)
 {
