@@ -379,7 +379,7 @@ char *resize_string(char *s, double factor, const char *file, int line)
     s[1] = static_cast<char>(adj_size(static_cast<UC>(s[1]), factor, file, line));
     for (char *p = s + 2; *p != '\0'; p = str_next_item(p)) {
         UC b = static_cast<UC>(*p);
-        if ((b == STR_SIZE || b == STR_MFONT0 || b == STR_MFONT1 || b == STR_MFONT2) &&
+        if ((b == STR_SIZE || is_music_cmd(b)) &&
             p[1] != '\0')
             p[1] = static_cast<char>(adj_size(static_cast<UC>(p[1]), factor, file, line));
     }
