@@ -2,6 +2,9 @@
 // that a "<< >>" change names, collected for the measure being read.
 #include "input/timedssv.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/groups.h"
@@ -191,22 +194,19 @@ void tssv_groups_freed(const GRPSYL *list_p)
 
 TIMEDSSV *tssv_sort()
 {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (TIMEDSSV **link_pp = &Timedssv_p; *link_pp != nullptr && (*link_pp)->next != nullptr;
-                link_pp = &(*link_pp)->next) {
-            TIMEDSSV *a_p = *link_pp;
-            TIMEDSSV *b_p = a_p->next;
-            if (GT(a_p->time_off, b_p->time_off)) {
-                a_p->next = b_p->next;
-                b_p->next = a_p;
-                *link_pp = b_p;
-                swapped = true;
-            }
-        }
+    // Stable, so changes at the same moment keep the order they were given.
+    std::vector<TIMEDSSV *> records;
+    for (TIMEDSSV *t_p = Timedssv_p; t_p != nullptr; t_p = t_p->next) {
+        records.push_back(t_p);
     }
-    TIMEDSSV *sorted_p = Timedssv_p;
+    std::stable_sort(records.begin(), records.end(), [](const TIMEDSSV *a_p, const TIMEDSSV *b_p) {
+        return LT(a_p->time_off, b_p->time_off);
+    });
+    TIMEDSSV *sorted_p = nullptr;
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        (*it)->next = sorted_p;
+        sorted_p = *it;
+    }
     Timedssv_p = nullptr;
     Timed_tail_p_p = &Timedssv_p;
     return sorted_p;

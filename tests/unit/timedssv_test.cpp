@@ -102,6 +102,30 @@ TEST_F(TimedssvTest, SortedByOffsetAcrossLines)
     free_grpsyls(a_p);
 }
 
+TEST_F(TimedssvTest, SortKeepsOrderOfChangesAtOneMoment)
+{
+    GRPSYL *a_p = add(R(1, 2));
+    GRPSYL *b_p = add(R(1, 2));
+    TIMEDSSV *late_p = tssv_create(C_SCORE);
+    tssv_update(late_p, DEFOCT, 5);
+    tssv_setgrpsyl(b_p);
+    tssv_line();
+    last_p = nullptr;
+    TIMEDSSV *first_p = tssv_create(C_SCORE);
+    tssv_update(first_p, DEFOCT, 2);
+    TIMEDSSV *second_p = tssv_create(C_SCORE);
+    tssv_update(second_p, RELEASE, 50);
+    tssv_line();
+    TIMEDSSV *sorted_p = tssv_sort();
+    ASSERT_EQ(sorted_p, first_p);
+    ASSERT_EQ(sorted_p->next, second_p);
+    ASSERT_EQ(sorted_p->next->next, late_p);
+    EXPECT_EQ(late_p->next, nullptr);
+    Timedssv_p = sorted_p;  // for TearDown
+    Timed_tail_p_p = &late_p->next;
+    free_grpsyls(a_p);
+}
+
 TEST_F(TimedssvTest, VoiceRecordsPerNamedVoice)
 {
     RANGELIST staffs;
