@@ -40,12 +40,10 @@ void pushfile(FILE *fp, const char *fname, int lineno, std::shared_ptr<MACRO> ma
 {
     debug(4, "pushfile file=%s", fname);
     if (Fstkptr + 1 >= MAXFILESTACK) {
-        if (mac_p != nullptr) {
-            l_ufatal(mac_p->filename, mac_p->lineno,
-                     "too many nested files or macros (%d levels maximum)\n", MAXFILESTACK);
-        }
-        l_ufatal(fname, lineno, "too many nested files or macros (%d levels maximum)\n",
-                 MAXFILESTACK);
+        // A macro level is reported where the macro was defined.
+        bool is_mac = mac_p != nullptr;
+        l_ufatal(is_mac ? mac_p->filename : fname, is_mac ? mac_p->lineno : lineno,
+                 "too many nested files or macros (%d levels maximum)\n", MAXFILESTACK);
     }
     Fstkptr++;
     if (mac_p != nullptr && ++mac_p->recursion != 1) {
