@@ -40,14 +40,24 @@ SSV *set_staffscale(int staffno)
     return ssv_p;
 }
 
-double staffvertspace(int staffno)
+namespace {
+
+// Distance from the top to the bottom line without a minimum, inches.
+double lines_span(int staffno, double scale)
 {
-    double scale = svpath(staffno, STAFFSCALE)->staffscale;
     double space = (svpath(staffno, STAFFLINES)->stafflines - 1) * 2.0 / 24.0;
     if (is_tab_staff(staffno)) {
         space *= TABRATIO;
     }
-    space *= scale;
+    return space * scale;
+}
+
+}  // namespace
+
+double staffvertspace(int staffno)
+{
+    double scale = svpath(staffno, STAFFSCALE)->staffscale;
+    double space = lines_span(staffno, scale);
     double least = scale / 3.0;
     return space < least ? least : space;
 }
@@ -55,11 +65,8 @@ double staffvertspace(int staffno)
 double halfstaffhi(int staffno)
 {
     double scale = svpath(staffno, STAFFSCALE)->staffscale;
-    double half = (svpath(staffno, STAFFLINES)->stafflines - 1) / 24.0;
-    if (is_tab_staff(staffno)) {
-        half *= TABRATIO;
-    }
-    half *= scale;
+    // Halving is exact, so this is the half of the span to the last bit.
+    double half = lines_span(staffno, scale) / 2.0;
     double least = scale / 24.0;
     return half < least ? least : half;
 }
