@@ -146,11 +146,6 @@ float *float_field(SSV *ssv_p, int var)
     }
 }
 
-void apply_record(const SSV *ssv_p)
-{
-    asgnssv(ssv_p);
-}
-
 bool is_cm()
 {
     return Score.units != 0;
@@ -196,7 +191,7 @@ void apply_score_value_at_once(int var, SSV *from_p)
     default: pfatal("no at-once application for parameter %d", var);
     }
     one.used[var] = 1;
-    apply_record(&one);
+    asgnssv(&one);
 }
 
 // The checks every assignment of a number makes before its range: a
@@ -441,10 +436,10 @@ void assign_int(int var, int value, MAINLL *mll_p)
         if (ssv_p->context != C_SCORE && has_tab_staff()) {
             l_warning(Curr_filename, yylineno, "defoct not allowed on tablature staff; ignoring");
         }
-        apply_record(ssv_p);
+        asgnssv(ssv_p);
         break;
     case WARN:
-        apply_record(ssv_p);
+        asgnssv(ssv_p);
         break;
     default:
         break;
@@ -731,7 +726,7 @@ void set_font(int var, int value, MAINLL *mll_p)
     }
     ssv_p->used[var] = 1;
     if (var == LYRICSFONTFAMILY || var == LYRICSFONT) {
-        apply_record(ssv_p);
+        asgnssv(ssv_p);
         int staff = lyrics_staff(ssv_p);
         SSV *in_force_p = svpath(staff, LYRICSFONT);
         setlyrfont(staff, in_force_p->lyricsfont);
@@ -982,7 +977,7 @@ void assign_clef(int clef, MAINLL *mll_p)
     }
     ssv_p->clef = (short)clef;
     ssv_p->used[CLEF] = 1;
-    apply_record(ssv_p);
+    asgnssv(ssv_p);
 }
 
 int unset_indexes(int token, int value, int out[4])
@@ -1055,5 +1050,5 @@ void assign_unset(int token, int value, MAINLL *mll_p)
         }
         ssv_p->used[indexes[i]] = 2;
     }
-    apply_record(ssv_p);
+    asgnssv(ssv_p);
 }

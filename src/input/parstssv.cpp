@@ -64,11 +64,6 @@ T *list_copy(const std::vector<T> &list)
     return array;
 }
 
-void apply_record(SSV *ssv_p)
-{
-    asgnssv(static_cast<const SSV *>(ssv_p));
-}
-
 // The pending record, or NULL after reporting that the statement has no
 // record to go into.
 SSV *record_of(MAINLL *mll_p, int var, const char *name)
@@ -158,7 +153,7 @@ void set_staffset(int var, MAINLL *mll_p)
     used_check(mll_p, var, name);
     if (ok) {
         ssv_p->used[var] = 1;
-        apply_record(ssv_p);
+        asgnssv(ssv_p);
     }
 }
 
@@ -345,7 +340,7 @@ void set_beamlist(MAINLL *mll_p)
         ssv_p->subbeamstlist = nullptr;
     }
     ssv_p->used[BEAMSTYLE] = 1;
-    apply_record(ssv_p);
+    asgnssv(ssv_p);
 }
 
 void add_tab_string_info(int letter, int accidental, int nticks, int octave, SSV *ssv_p)
@@ -462,7 +457,7 @@ void chk_tab(MAINLL *mll_p)
         l_yyerror(Curr_filename, yylineno,
                   "staff %d before a tablature staff must be a 5-line staff", s);
     }
-    apply_record(ssv_p);
+    asgnssv(ssv_p);
 }
 
 void assign_key(int count, int accidental, int minor, MAINLL *mll_p)
@@ -481,7 +476,7 @@ void assign_key(int count, int accidental, int minor, MAINLL *mll_p)
     ssv_p->sharps = (short)(accidental == '#' ? count : -count);
     ssv_p->used[KEY] = 1;
     ssv_p->is_minor = (short)minor;
-    apply_record(ssv_p);
+    asgnssv(ssv_p);
 }
 
 void assign_key_letter(int letter, int accidental, int minor, MAINLL *mll_p)
@@ -536,7 +531,7 @@ void assign_transpose(int var, int direction, int type, int number, MAINLL *mll_
         ssv_p->addtransnum = (short)(number * direction);
     }
     ssv_p->used[var] = 1;
-    apply_record(ssv_p);
+    asgnssv(ssv_p);
 }
 
 void assign_vscheme(int number, int qualifier, MAINLL *mll_p)
@@ -563,7 +558,7 @@ void assign_vscheme(int number, int qualifier, MAINLL *mll_p)
     SSV *ssv_p = mll_p->u.ssv_p;
     ssv_p->vscheme = (short)(number == 1 ? V_1 : (number - 2) * 2 + qualifier);
     ssv_p->used[VSCHEME] = 1;
-    apply_record(ssv_p);
+    asgnssv(ssv_p);
 }
 
 void assign_vcombine(int qualifier, MAINLL *mll_p)
