@@ -749,11 +749,16 @@ SSV *get_lyr_dflt_timeunit_ssv()
     return result_p;
 }
 
-void setlyrfont(int staff, int font)
+namespace {
+
+// Calls fn(staff, entry) for every kept font and size entry of the staff,
+// or of every staff when `staff` is 0.
+template <typename F>
+void each_lyrfontsize(int staff, F fn)
 {
     if (staff == 0) {
         for (int s = 1; s <= Score.staffs && s <= MAXSTAFFS; s++) {
-            setlyrfont(s, font);
+            each_lyrfontsize(s, fn);
         }
         return;
     }
@@ -761,28 +766,28 @@ void setlyrfont(int staff, int font)
         return;
     }
     for (LYRFONTSIZE *f_p = Lyrfontsizeinfo_p[staff]; f_p != nullptr; f_p = f_p->next) {
+        fn(staff, f_p);
+    }
+}
+
+}  // namespace
+
+void setlyrfont(int staff, int font)
+{
+    each_lyrfontsize(staff, [font](int s, LYRFONTSIZE *f_p) {
         if (f_p->all) {
             f_p->font = static_cast<char>(Score.lyricsfamily + Score.lyricsfont);
         } else {
-            f_p->font = static_cast<char>(font + svpath(staff, LYRICSFONTFAMILY)->lyricsfamily);
+            f_p->font = static_cast<char>(font + svpath(s, LYRICSFONTFAMILY)->lyricsfamily);
         }
-    }
+    });
 }
 
 void setlyrsize(int staff, int size)
 {
-    if (staff == 0) {
-        for (int s = 1; s <= Score.staffs && s <= MAXSTAFFS; s++) {
-            setlyrsize(s, size);
-        }
-        return;
-    }
-    if (staff < 1 || staff > MAXSTAFFS) {
-        return;
-    }
-    for (LYRFONTSIZE *f_p = Lyrfontsizeinfo_p[staff]; f_p != nullptr; f_p = f_p->next) {
+    each_lyrfontsize(staff, [size](int, LYRFONTSIZE *f_p) {
         f_p->size = static_cast<char>(f_p->all ? Score.lyricssize : size);
-    }
+    });
 }
 
 void attach_lyrics2staffs(MAINLL *mll_p)
