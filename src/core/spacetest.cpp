@@ -52,13 +52,16 @@ RATIONAL count2time(double count, int den, int scale, double bias)
     return r;
 }
 
-// Start of the non-grace group in which a hair after the count falls.
-RATIONAL lefttime(double count, const GRPSYL *gs_p, int den)
+// Start and end of a non-grace group of a voice.
+struct SPAN {
+    RATIONAL start;
+    RATIONAL end;
+};
+
+// The non-grace group in which `target` falls; past the end, the last
+// group's start and the end of the voice.
+SPAN span_at(RATIONAL target, const GRPSYL *gs_p)
 {
-    if (count <= 1.0 || gs_p == nullptr) {
-        return Zero;
-    }
-    RATIONAL target = count2time(count, den, 512, 1.5);
     RATIONAL t = Zero, last_start = Zero;
     for (; gs_p != nullptr; gs_p = gs_p->next) {
         if (gs_p->grpvalue == ZERO) {
@@ -66,12 +69,21 @@ RATIONAL lefttime(double count, const GRPSYL *gs_p, int den)
         }
         RATIONAL gend = radd(t, gs_p->fulltime);
         if (GE(target, t) && LT(target, gend)) {
-            return t;
+            return {t, gend};
         }
         last_start = t;
         t = gend;
     }
-    return last_start;
+    return {last_start, t};
+}
+
+// Start of the non-grace group in which a hair after the count falls.
+RATIONAL lefttime(double count, const GRPSYL *gs_p, int den)
+{
+    if (count <= 1.0 || gs_p == nullptr) {
+        return Zero;
+    }
+    return span_at(count2time(count, den, 512, 1.5), gs_p).start;
 }
 
 // End of the non-grace group in which a hair before the count falls.
@@ -80,19 +92,7 @@ RATIONAL righttime(double count, const GRPSYL *gs_p, int den)
     if (count <= 1.0 || gs_p == nullptr) {
         return Zero;
     }
-    RATIONAL target = count2time(count, den, 512, -0.5);
-    RATIONAL t = Zero;
-    for (; gs_p != nullptr; gs_p = gs_p->next) {
-        if (gs_p->grpvalue == ZERO) {
-            continue;
-        }
-        RATIONAL gend = radd(t, gs_p->fulltime);
-        if (GE(target, t) && LT(target, gend)) {
-            return gend;
-        }
-        t = gend;
-    }
-    return t;
+    return span_at(count2time(count, den, 512, -0.5), gs_p).end;
 }
 
 int is_multirest_staff(const MAINLL *mll_p)
