@@ -59,15 +59,6 @@ int Endped_code = -1;                 // glyph code of "endped" in font 117
     l_no_mem("parstuff", yylineno);
 }
 
-// The text of an internal or raw string, past its two header bytes.
-const char *text_part(const char *string)
-{
-    if (string == nullptr || string[0] == '\0' || string[1] == '\0') {
-        return "";
-    }
-    return string + 2;
-}
-
 char *dup_string(const char *string)
 {
     size_t len = std::strlen(string);
@@ -234,7 +225,7 @@ STUFF *clone_stufflist(int staff, int all)
                 size = 12;
             }
             int font = style + family;
-            string = copy_string(text_part(t_p->string), font, size);
+            string = copy_string(plain_text(t_p->string), font, size);
             int mod = t_p->stuff_type == ST_PHRASE ? MOD_NONE : t_p->modifier;
             if (mod == MOD_CHORD || mod == MOD_ANALYSIS || mod == MOD_FIGBASS) {
                 string = modify_chstr(string, mod);
@@ -356,7 +347,7 @@ char *pad_string(char *string, int modifier)
     bool plain_colon = modifier == MOD_CHORD || modifier == MOD_ANALYSIS ||
                        modifier == MOD_FIGBASS;
     int toggles = modifier == MOD_FIGBASS ? 1 : 0;
-    const char *text = text_part(string);
+    const char *text = plain_text(string);
     for (const char *p = text; *p != '\0'; p++) {
         if (*p == '\\') {
             if (p[1] == ':' && !plain_colon) {
@@ -515,7 +506,7 @@ void add_stuff_item(double start, double steps, int gracebackup, char *string, i
                 yyerror("missing string");
                 return;
             }
-            if (!is_trill(text_part(string))) {
+            if (!is_trill(plain_text(string))) {
                 yyerror("til not allowed on mussym except on trills");
             }
         }
@@ -558,7 +549,7 @@ void add_stuff_item(double start, double steps, int gracebackup, char *string, i
         }
         break;
     case ST_PEDAL:
-        if (string != nullptr && std::strcmp(text_part(string), "\\(endped)") != 0) {
+        if (string != nullptr && std::strcmp(plain_text(string), "\\(endped)") != 0) {
             yyerror("pedal string must be either blank or *");
             std::free(string);
             string = nullptr;
@@ -586,15 +577,15 @@ void add_stuff_item(double start, double steps, int gracebackup, char *string, i
     }
 
     if (is_text_kind(kind)) {
-        const char *text = text_part(string);
+        const char *text = plain_text(string);
         size_t len = std::strlen(text);
         bool tail_mark = len > 0 && (text[len - 1] == '~' || text[len - 1] == '_');
         if (!(has_til && tail_mark)) {
             string = pad_string(string, Modifier);
         }
-    } else if (kind == ST_MUSSYM && std::strncmp(text_part(string), "\\(", 2) != 0) {
+    } else if (kind == ST_MUSSYM && std::strncmp(plain_text(string), "\\(", 2) != 0) {
         std::string text = "\\(";
-        text += text_part(string);
+        text += plain_text(string);
         text += ')';
         char *rewritten = remake(string, text);
         rewritten[0] = static_cast<char>(FONT_TR);
