@@ -16,6 +16,7 @@
 #include "core/pending.h"
 #include "core/range.h"
 #include "core/ssv.h"
+#include "core/staffscale.h"
 #include "core/stuff.h"
 #include "input/assign.h"
 #include "input/check.h"
@@ -265,16 +266,6 @@ STAFF *staff_rec(int staff)
     return mll_p->u.staff_p;
 }
 
-int num_voices(int staff)
-{
-    switch (svpath(staff, VSCHEME)->vscheme) {
-    case V_1: return 1;
-    case V_2OPSTEM:
-    case V_2FREESTEM: return 2;
-    default: return 3;
-    }
-}
-
 void attach_midi_voice(int staff, int voice, int all)
 {
     if (voice < 1 || voice > MAXVOICES) {
@@ -297,7 +288,7 @@ void attach_midi(int staff, const RANGELIST *vranges, int all)
             if (svpath(s, VISIBLE)->visible != YES || !has_staff_rec(s)) {
                 continue;
             }
-            int nv = num_voices(s);
+            int nv = staff_voices(s);
             for (int v = 1; v <= nv; v++) {
                 if (vvpath(s, v, VISIBLE)->visible == YES) {
                     attach_midi_voice(s, v, all);
