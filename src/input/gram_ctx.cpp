@@ -58,12 +58,6 @@ std::vector<RANGELIST *> in_order(RANGELIST *list_p)
     return std::vector<RANGELIST *>(ranges.rbegin(), ranges.rend());
 }
 
-// Number of voices that staff s may have under its vscheme in force.
-int voices_of(int s)
-{
-    return vscheme_voices(svpath(s, VSCHEME)->vscheme);
-}
-
 // A copy of the context's record for staff s and voice v, linked right
 // after `after` and applied.
 void clone1ssv(MAINLL *orig_p, MAINLL *after, int s, int v)
@@ -111,7 +105,7 @@ void clone_voice_ssvs(MAINLL *orig_p, MAINLL *after)
                 if (s < 1 || s > MAXSTAFFS) {
                     continue;
                 }
-                int n = voices_of(s);
+                int n = staff_voices(s);
                 for (RANGELIST *v_p : in_order(svl_p->vranges)) {
                     if (v_p->begin <= 3 && v_p->end >= 3) {
                         any_voice = 1;
@@ -150,7 +144,7 @@ void chk_ssv_ranges(int context)
                 if (context == C_STAFF) {
                     return;
                 }
-                int n = voices_of(s);
+                int n = staff_voices(s);
                 for (RANGELIST *v_p : in_order(svl_p->vranges)) {
                     for (int v = v_p->begin; v <= v_p->end; v++) {
                         if (v >= 1 && v <= n) {
