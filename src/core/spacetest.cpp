@@ -267,3 +267,12 @@ int allspace(int v, MAINLL *first_p, RATIONAL start, MAINLL *last_p, RATIONAL en
     }
     pfatal("bug found in allspace");
 }
+
+RATIONAL start_offset(const GRPSYL *list_p, const GRPSYL *gs_p)
+{
+    RATIONAL t = Zero;
+    for (const GRPSYL *g_p = list_p; g_p != nullptr && g_p != gs_p; g_p = g_p->next) {
+        t = radd(t, g_p->fulltime);
+    }
+    return t;
+}

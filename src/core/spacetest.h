@@ -27,3 +27,5 @@ int chkallspace(MAINLL *mll_p, STUFF *stuff_p, int v);
 // end in last_p's.
 int allspace(int v, MAINLL *first_p, RATIONAL start, MAINLL *last_p,
              RATIONAL end);
+// Time from the start of the list at list_p to gs_p (the groups before it).
+RATIONAL start_offset(const GRPSYL *list_p, const GRPSYL *gs_p);

@@ -16,16 +16,6 @@
 
 namespace {
 
-// Time from the start of the measure to `gs_p` in the list from `first_p`.
-RATIONAL offset_of(const GRPSYL *first_p, const GRPSYL *gs_p)
-{
-    RATIONAL offset = Zero;
-    for (const GRPSYL *g_p = first_p; g_p != nullptr && g_p != gs_p; g_p = g_p->next) {
-        offset = radd(offset, g_p->fulltime);
-    }
-    return offset;
-}
-
 // Grace groups in a row from `gs_p` on: how far to back up from the beat.
 int grace_backup(const GRPSYL *gs_p)
 {
@@ -60,8 +50,8 @@ void mk_phrase_stuff(MAINLL *staff_mll_p, GRPSYL *start_p, MAINLL *end_mll_p, in
     }
     const int v = start_p->vno - 1;
     STAFF *staff_p = staff_mll_p->u.staff_p;
-    RATIONAL start_off = offset_of(staff_p->groups_p[v], start_p);
-    RATIONAL end_off = offset_of(end_mll_p->u.staff_p->groups_p[v], end_p);
+    RATIONAL start_off = start_offset(staff_p->groups_p[v], start_p);
+    RATIONAL end_off = start_offset(end_mll_p->u.staff_p->groups_p[v], end_p);
     int start_gb = grace_backup(start_p);
     int end_gb = grace_backup(end_p);
     double start = start_den * as_double(start_off) + 1.0;

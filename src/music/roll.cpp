@@ -40,16 +40,6 @@ struct ROLLINFO {
 
 ROLLINFO *Roll_list_p = nullptr;  // newest first
 
-// Start time of a group in its measure.
-RATIONAL start_time(const GRPSYL *list_p, const GRPSYL *gs_p)
-{
-    RATIONAL t = Zero;
-    for (const GRPSYL *g_p = list_p; g_p != nullptr && g_p != gs_p; g_p = g_p->next) {
-        t = radd(t, g_p->fulltime);
-    }
-    return t;
-}
-
 // Groups marked for the offset being applied, so that an offset abandoned
 // part way leaves no roll without its end.
 std::vector<GRPSYL *> Marked;
@@ -98,7 +88,7 @@ void do_a_roll(const ROLLINFO *roll_p, MAINLL *top_mll_p, double count)
         return;
     }
 
-    RATIONAL top_time = start_time(top_list_p, top_gs_p);
+    RATIONAL top_time = start_offset(top_list_p, top_gs_p);
     float top_scale = svpath(roll_p->topstaff, STAFFSCALE)->staffscale;
     int pending = STARTITEM;
     GRPSYL *last_visible_p = nullptr;
@@ -134,7 +124,7 @@ void do_a_roll(const ROLLINFO *roll_p, MAINLL *top_mll_p, double count)
                 unmark_all();
                 return;
             }
-            bool same_time = EQ(start_time(list_p, gs_p), top_time);
+            bool same_time = EQ(start_offset(list_p, gs_p), top_time);
             if (!at_bottom) {
                 if (same_time && gs_p->grpcont == NOTES && staff_p->visible) {
                     set_roll(gs_p, pending, roll_p);
