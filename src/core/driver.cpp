@@ -30,6 +30,8 @@
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/keymap.h"
+#include "music/parstuff.h"
+#include "music/phrase.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'c', " N", "combine N or more measures of rests into multirests"},

@@ -2,8 +2,6 @@
 // block stands alone; delete it when the real function exists.
 #include "core/pending.h"
 #include "core/defines.h"
-#include "input/lex.h"
-#include "music/bar.h"
 
 // ---- parameter store: needs of the store from other services ----
 char *modify_chstr(char *string, int) { return string; }   // not built yet

@@ -3,16 +3,6 @@
 // block here and in pending.cpp in the same step.
 #pragma once
 
-// Built services whose headers some callers still reach only through this
-// one (the grammar, its helpers, bars); drop each line once those callers
-// include the header themselves.
-#include "core/symtbl.h"       // addsym: music/bar.cpp
-#include "input/gram_defs.h"   // find_acctable: input/assign.cpp
-#include "text/keymap.h"       // keymaps: input/gram_ctx.cpp, gram_defs.cpp, assign.cpp, gram_print.cpp
-#include "text/usersym.h"      // user-defined symbols: input/gram.y, gram_ctx.cpp
-#include "music/lyrics.h"      // lyrics: input/gram.y, music/bar.cpp, grpsyl.cpp, input/assign.cpp, core/driver.cpp
-#include "music/roll.h"        // rolls: input/gram.y, music/bar.cpp
-
 struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
@@ -25,12 +15,6 @@ char *acc_trans(char *string);                    // not built yet
 struct MAINLL;
 struct BAR;
 
-// ---- rehearsal marks: built, music/rehearsal.h ----
-#include "music/rehearsal.h"
-
-// ---- stuff items: built, music/parstuff.h ----
-#include "music/parstuff.h"
-
 // ---- whole-score checks and feeds ----
 int set_firstpageside(int side);  // not built yet
 void chk_vis_feed();              // not built yet
@@ -41,9 +25,6 @@ void calc_block_heights();  // not built yet
 
 // ---- tablature ----
 void tab2tabnote();  // not built yet
-
-// ---- phrase marks: built, music/phrase.h ----
-#include "music/phrase.h"
 
 // ---- multirests ----
 void combine_rests(int min_meas);  // not built yet

@@ -10,6 +10,7 @@
 #include "core/ssv.h"
 #include "input/check.h"
 #include "input/lex.h"
+#include "music/parstuff.h"
 
 RANGELIST *Staffrange_p = nullptr;
 RANGELIST *Vnorange_p = nullptr;

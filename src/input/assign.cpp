@@ -22,6 +22,10 @@
 #include "input/parstssv.h"
 #include "text/fonts.h"
 #include "text/istring.h"
+#include "text/keymap.h"
+#include "music/parstuff.h"
+#include "input/gram_defs.h"
+#include "music/lyrics.h"
 
 namespace {
 

@@ -51,6 +51,10 @@
 #include "music/map.h"
 #include "music/tuplet.h"
 #include "text/fonts.h"
+#include "music/parstuff.h"
+#include "music/lyrics.h"
+#include "music/roll.h"
+#include "text/usersym.h"
 
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000

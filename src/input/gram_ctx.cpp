@@ -16,6 +16,8 @@
 #include "input/lex.h"
 #include "input/noteopts.h"
 #include "input/parstssv.h"
+#include "text/usersym.h"
+#include "text/keymap.h"
 
 #include <vector>
 

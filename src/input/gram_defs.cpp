@@ -11,6 +11,7 @@
 #include "input/lex.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
+#include "text/keymap.h"
 
 ACC_TABLE *Acc_contexts_list_p = nullptr;
 

@@ -21,6 +21,7 @@
 #include "text/istring.h"
 #include "text/measure.h"
 #include "text/walker.h"
+#include "text/keymap.h"
 
 INPCOORD *Curr_loc_info_p = nullptr;
 int Tf_family = -1;

@@ -35,6 +35,11 @@
 #include "music/map.h"
 #include "music/tuplet.h"
 #include "text/istring.h"
+#include "core/symtbl.h"
+#include "music/lyrics.h"
+#include "music/roll.h"
+#include "music/rehearsal.h"
+#include "music/parstuff.h"
 
 int Got_group = 0;
 int Got_multirest = 0;
