@@ -19,6 +19,7 @@ SSV Voice[MAXSTAFFS][MAXVOICES];
 
 int Ssvs_equal = 1;
 int Ignore_staffscale = 0;
+int Vcombused = 0;
 
 const char Defmarkorder[NUM_MARK] = {1, 2, 3, 3, 3, 4, 5, 6, 7};
 const char Dflt_timerep[] = {4, 0x66, 4, 0};

@@ -191,6 +191,7 @@ extern SSV Voice[MAXSTAFFS][MAXVOICES];   // element [s-1][v-1]
 
 extern int Ssvs_equal;          // 1 while the store equals the saved copy
 extern int Ignore_staffscale;   // while 1, asgnssv leaves staffscale alone
+extern int Vcombused;           // 1 once a vcombine names two or more voices
 
 extern const char Defmarkorder[NUM_MARK];   // default stacking level by mark kind
 extern const char Dflt_timerep[];           // 4/4 in time-signature bytes
