@@ -258,6 +258,12 @@ int check_all_rests(STAFF *staff_p, int count)
     }
     for (int v = 0; v < MAXVOICES; v++) {
         if (visible_voice(s, v + 1) == 0) {
+            // An unseen voice may hold anything, but a multirest there
+            // still counts its measures: such a measure is never merged.
+            const GRPSYL *gs_p = staff_p->groups_p[v];
+            if (gs_p != nullptr && gs_p->basictime < -1) {
+                return 0;
+            }
             continue;
         }
         for (const GRPSYL *gs_p = staff_p->groups_p[v]; gs_p != nullptr; gs_p = gs_p->next) {
