@@ -225,6 +225,8 @@ extern BLOCKHEAD Header, Footer, Header2, Footer2;
 extern BLOCKHEAD Leftheader, Rightheader, Leftfooter, Rightfooter;
 extern BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
 
+extern int CSSused;       // some group has a cross-staff stem (set while parsing)
+extern int CSBused;       // some beam crosses staffs (set while parsing)
 extern int CSSpass;       // 1 once the cross-staff pass reruns the stem pass
 extern int Total_pages;   // pages of the piece (1 until the layout counts them)
 

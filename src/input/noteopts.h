@@ -103,8 +103,6 @@ extern int Item_count;              // marks in it
 extern int Max_items;               // room in it
 extern char Curr_accs[8];           // accidentals of the note being read
 extern int Acc_offset;              // next free byte of Curr_accs
-extern int CSSused;                 // some group has a cross-staff stem
-extern int CSBused;                 // some beam crosses staffs
 extern int Tuning_used;             // a non-standard accidental was used
 
 // Paren codes of ml_note.
