@@ -103,7 +103,6 @@ extern int Item_count;              // marks in it
 extern int Max_items;               // room in it
 extern char Curr_accs[8];           // accidentals of the note being read
 extern int Acc_offset;              // next free byte of Curr_accs
-extern int Tuning_used;             // a non-standard accidental was used
 
 // Paren codes of ml_note.
 constexpr int ML_NOPAREN = 0;
