@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/accidentals.h"
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/groups.h"
@@ -14,10 +15,12 @@
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/togroup.h"
+#include "text/fonts.h"
 
 namespace {
 
 constexpr double TIEPAD = 0.12;  // room for a curve that must clear the notes
+constexpr int DOT_CODE = 54;     // the dot of music font 117
 
 double staffscale_of(const GRPSYL *gs_p)
 {
@@ -237,6 +240,79 @@ double adjslope(const GRPSYL *gs_p, double slope, int wider)
         angle = -maxangle;
     }
     return std::tan(angle * M_PI / 180.0);
+}
+
+double acc_beam(const GRPSYL *gs_p, double slope, double intercept, int coordindex, int beams)
+{
+    bool up = gs_p->stemdir == UP;
+    for (int n = 0; n < gs_p->nnotes; n++) {
+        const NOTE *note_p = &gs_p->notelist[n];
+        if (has_accs(note_p->acclist) != YES) {
+            continue;
+        }
+        float ascent = 0, descent = 0, width = 0;
+        accdimen(note_p, &ascent, &descent, &width);
+        double x = gs_p->c[AX] + note_p->accwest;
+        if ((up && slope < 0.0) || (!up && slope >= 0.0)) {
+            // The beam comes nearest at the accidental's other side.
+            x += width;
+        }
+        double line = slope * x + intercept + beam_offset(beams, gs_p->grpsize == SMALL,
+                                                          gs_p->stemdir);
+        if (up) {
+            double top = note_p->c[coordindex] + ascent;
+            if (top > line - Stepsize) {
+                intercept += top - (line - Stepsize);
+            }
+        } else {
+            double bottom = note_p->c[coordindex] - descent;
+            if (line + Stepsize > bottom) {
+                intercept -= line + Stepsize - bottom;
+            }
+        }
+    }
+    return intercept;
+}
+
+double notehorz(const GRPSYL *gs_p, const NOTE *note_p, int side)
+{
+    bool tab = is_tab_staff(gs_p->staffno) != 0;
+    double slide = 5.0 / 36.0 * Staffscale;
+    double x;
+    if (side == RE) {
+        if (note_p->note_paren && !tab) {
+            x = note_p->rpareneast;
+        } else if (tab || gs_p->dots <= 0) {
+            x = note_p->c[RE] + Stdpad;
+        } else {
+            x = gs_p->xdotr + 6.0 * Stdpad;
+            double dot = width(FONT_MUSIC0, 12, DOT_CODE) + 2.0 * Stdpad;
+            x += (gs_p->dots - 1) * dot;
+        }
+        for (int s = 0; s < note_p->nslurto; s++) {
+            int oct = note_p->slurtolist[s].octave;
+            if (oct == OUT_UPWARD || oct == OUT_DOWNWARD) {
+                x += slide;
+                break;
+            }
+        }
+        return x;
+    }
+    if (note_p->note_paren && !tab) {
+        x = note_p->lparenwest;
+    } else if (tab || !gs_p->accs_placed || has_accs(note_p->acclist) != YES) {
+        x = note_p->c[RW] - Stdpad;
+    } else {
+        x = note_p->accwest;
+    }
+    for (int s = 0; s < note_p->nslurto; s++) {
+        int oct = note_p->slurtolist[s].octave;
+        if (oct == IN_UPWARD || oct == IN_DOWNWARD) {
+            x -= slide;
+            break;
+        }
+    }
+    return x;
 }
 
 double tieslurpad(MAINLL *mll_p, STAFF *staff_p, GRPSYL *gs_p)

@@ -28,6 +28,13 @@ void finalstemadjust(GRPSYL *gs_p);
 double getstemshift(const GRPSYL *gs_p);
 // Beam slope after the voice's factor and angle limit (wider: 1.4 times).
 double adjslope(const GRPSYL *gs_p, double slope, int wider);
+// Intercept of a beam line y = slope * x + intercept with `beams` beams,
+// moved so the accidentals of the group's notes (at their coordinate
+// `coordindex`) stay a step clear of the innermost beam.
+double acc_beam(const GRPSYL *gs_p, double slope, double intercept, int coordindex, int beams);
+// East (side RE) or west (any other side) end of a note with its dots,
+// parentheses, accidentals and slides, relative to the group.
+double notehorz(const GRPSYL *gs_p, const NOTE *note_p, int side);
 // Extra room after the group for its ties and slurs; mll_p is the S_STAFF
 // node of staff_p.
 double tieslurpad(MAINLL *mll_p, STAFF *staff_p, GRPSYL *gs_p);

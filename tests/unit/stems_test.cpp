@@ -4,12 +4,16 @@
 #include <cmath>
 #include <vector>
 
+#include "core/accidentals.h"
 #include "core/defines.h"
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/stems.h"
+#include "text/charnames.h"
+#include "text/fontdata.h"
+#include "text/fonts.h"
 
 namespace {
 
@@ -52,6 +56,15 @@ GRPSYL note_group(Notes &store, std::vector<int> steps, int stemdir, int basicti
     g.notelist = store.notes.data();
     g.nnotes = (short)steps.size();
     return g;
+}
+
+void init_fonts()
+{
+    if (Fontinfo[0].psname == nullptr) {
+        init_psfont_metrics();
+        init_musfont_metrics();
+        init_charinfo_table();
+    }
 }
 
 } // namespace
@@ -368,4 +381,89 @@ TEST(TieslurpadDeath, MissingTiedToNote)
     first(m.v1[0]).tie = YES;
     finish(m);
     EXPECT_DEATH(tieslurpad(&m.node, &m.staff, &m.v1[0]), "tied_to_nidx: can't find note tied to");
+}
+
+TEST(Stems, NotehorzTable)
+{
+    setup();
+    init_fonts();
+    const double pad = 1.0 / 72;
+    const double dot = width(FONT_MUSIC0, 12, 54) + 2 * pad;
+    const double slide = 5.0 / 36;
+    struct Case {
+        int side, dots, paren, accs_placed, sharp, slide_oct;
+        double want;
+        const char *what;
+    } cases[] = {
+        {RE, 0, 0, 0, 0, 0, 0.05 + pad, "east, no dots"},
+        {RE, 1, 0, 0, 0, 0, 0.2 + 6 * pad, "east, one dot"},
+        {RE, 3, 0, 0, 0, 0, 0.2 + 6 * pad + 2 * dot, "east, three dots"},
+        {RE, 1, 1, 0, 0, 0, 0.3, "east, parenthesised"},
+        {RE, 0, 0, 0, 0, OUT_DOWNWARD, 0.05 + pad + slide, "east, slide out"},
+        {RE, 0, 0, 0, 0, IN_UPWARD, 0.05 + pad, "east, slide in does not count"},
+        {RW, 0, 0, 0, 0, 0, -0.05 - pad, "west, no accidental"},
+        {RW, 0, 0, 1, 1, 0, -0.15, "west, accidental placed"},
+        {RW, 0, 0, 0, 1, 0, -0.05 - pad, "west, accidental not placed yet"},
+        {RW, 0, 1, 1, 1, 0, -0.25, "west, parenthesised"},
+        {RW, 0, 0, 0, 0, IN_DOWNWARD, -0.05 - pad - slide, "west, slide in"},
+    };
+    for (auto &c : cases) {
+        Notes n;
+        GRPSYL g = note_group(n, {0}, UP);
+        NOTE &note = n.notes[0];
+        note.c[RE] = 0.05f;
+        note.c[RW] = -0.05f;
+        note.accwest = -0.15f;
+        note.rpareneast = 0.3f;
+        note.lparenwest = -0.25f;
+        note.note_paren = (short)c.paren;
+        g.xdotr = 0.2f;
+        g.dots = (short)c.dots;
+        g.accs_placed = (short)c.accs_placed;
+        if (c.sharp) {
+            note.acclist[0] = (char)FONT_MUSIC0;
+            note.acclist[1] = 56;
+        }
+        SLURTO sl;
+        if (c.slide_oct) {
+            sl.octave = (short)c.slide_oct;
+            note.slurtolist = &sl;
+            note.nslurto = 1;
+        }
+        EXPECT_NEAR(notehorz(&g, &note, c.side), c.want, 1e-6) << c.what;
+    }
+}
+
+TEST(Stems, AccBeamClearsAccidentals)
+{
+    setup();
+    init_fonts();
+    Notes n;
+    GRPSYL g = note_group(n, {0}, UP, 8);
+    NOTE &note = n.notes[0];
+    note.acclist[0] = (char)FONT_MUSIC0;
+    note.acclist[1] = 56;
+    note.c[AY] = 1.0f;
+    note.accwest = -0.1f;
+    g.c[AX] = 2.0f;
+    float asc = 0, desc = 0, wid = 0;
+    accdimen(&note, &asc, &desc, &wid);
+    const double step = 1.0 / 24;
+
+    // Level beam of one beam far above: nothing to do.
+    EXPECT_NEAR(acc_beam(&g, 0.0, 5.0, AY, 1), 5.0, 1e-9);
+    // A level beam just above the sharp is raised until the sharp's top is
+    // one step below it; with two beams the inner one is 5/72 lower.
+    double top = 1.0 + asc;
+    EXPECT_NEAR(acc_beam(&g, 0.0, 1.0, AY, 1), top + step, 1e-6);
+    EXPECT_NEAR(acc_beam(&g, 0.0, 1.0, AY, 2), top + step + 5.0 / 72, 1e-6);
+    // A falling beam comes nearest at the sharp's east side: x = 1.9 + width.
+    double x = 2.0 - 0.1 + wid;
+    EXPECT_NEAR(acc_beam(&g, -0.5, 1.0, AY, 1), top + step + 0.5 * x, 1e-6);
+
+    // Stem down: the beam below is lowered under the sharp's bottom.
+    g.stemdir = DOWN;
+    double bottom = 1.0 - desc;
+    EXPECT_NEAR(acc_beam(&g, 0.0, 1.0, AY, 1), bottom - step, 1e-6);
+    EXPECT_NEAR(acc_beam(&g, 0.0, -5.0, AY, 1), -5.0, 1e-9);
 }
