@@ -1,5 +1,6 @@
-// TEMPORARY: the combined-interval lookup alone, until the transposition
-// pass lands with its own version of this file; take that one on merge.
+// TEMPORARY: only the combined-interval lookup that the tie pass needs,
+// until the transposition pass lands with its own version of this file
+// (the header is already the real one); take that version on merge.
 #include "music/transpose.h"
 
 #include <cstdio>
