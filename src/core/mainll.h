@@ -227,6 +227,9 @@ extern BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
 
 extern int CSSpass;       // 1 once the cross-staff pass reruns the stem pass
 extern int Total_pages;   // pages of the piece (1 until the layout counts them)
+// The input context (C_MUSIC after parsing); passes that evaluate blocks set
+// it to the block's context while they do, so messages treat it as such.
+extern int Context;
 
 // A new zeroed record of type T; running out of memory ends the run with
 // the place of the call.  Records made so live until exit.
