@@ -14,12 +14,22 @@ namespace {
 constexpr double STEPSIZE = 1.0 / 24.0;
 constexpr double PI = 3.141592653589793;
 
+// A fatal user error at the statement's place; headers and footers have
+// none, and then the message still says what kind of error it is.
+[[noreturn]] void expr_fatal(const char *file, int line, const char *message)
+{
+    if (file == nullptr || line <= 0) {
+        ufatal("%s", message);
+    }
+    l_ufatal(file, line, "%s", message);
+}
+
 // The range checks only catch a result that is not a number; an overflow
 // to infinity passes.
 void check_nan(double value, const char *file, int line, const char *message)
 {
     if (std::isnan(value)) {
-        l_ufatal(file, line, "%s", message);
+        expr_fatal(file, line, message);
     }
 }
 
@@ -64,7 +74,7 @@ double eval_expr(const EXPR *expr_p, const char *file, int line)
         // The divisor is tested before the dividend is evaluated.
         right = eval_expr(expr_p->right, file, line);
         if (right == 0.0) {
-            l_ufatal(file, line, "attempt to divide by zero");
+            expr_fatal(file, line, "attempt to divide by zero");
         }
         left = eval_expr(expr_p->left, file, line);
         result = left / right;
@@ -73,7 +83,7 @@ double eval_expr(const EXPR *expr_p, const char *file, int line)
     case OP_MOD:
         right = eval_expr(expr_p->right, file, line);
         if (right == 0.0) {
-            l_ufatal(file, line, "attempt to modulo by zero");
+            expr_fatal(file, line, "attempt to modulo by zero");
         }
         left = eval_expr(expr_p->left, file, line);
         result = std::fmod(left, right);
@@ -94,7 +104,7 @@ double eval_expr(const EXPR *expr_p, const char *file, int line)
     case OP_SQRT:
         left = eval_expr(expr_p->left, file, line);
         if (left < 0.0) {
-            l_ufatal(file, line, "cannot take square root of a negative number");
+            expr_fatal(file, line, "cannot take square root of a negative number");
         }
         result = std::sqrt(left);
         check_nan(result, file, line, "out of range value for sqrt");
@@ -111,7 +121,7 @@ double eval_expr(const EXPR *expr_p, const char *file, int line)
         result = std::tan(eval_expr(expr_p->left, file, line) * PI / 180.0);
         check_nan(result, file, line, "attempt to get tangent of infinity");
         if (result == HUGE_VAL) {
-            l_ufatal(file, line, "attempt to get tangent with value too big to handle");
+            expr_fatal(file, line, "attempt to get tangent with value too big to handle");
         }
         return result;
     case OP_ASIN:

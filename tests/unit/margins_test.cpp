@@ -245,3 +245,34 @@ TEST(Blockheights, FooterWindowAtThePageBottomAndMusicWindow)
     Footer = BLOCKHEAD{};
     Header = BLOCKHEAD{};
 }
+
+TEST(Blockheights, HeadersAndFootersOfEachPageSide)
+{
+    setup();
+    // "A" one inch below the top margin: y 9.5, bottom 9.5 less its descent.
+    const struct {
+        BLOCKHEAD *block_p;
+        bool footer;
+    } blocks[] = {{&Leftheader, false}, {&Rightheader, false}, {&Leftfooter, true},
+                  {&Rightfooter2, true}};
+    for (const auto &b : blocks) {
+        *b.block_p = BLOCKHEAD{};
+        b.block_p->printdata_p = item("A", J_NONE, at(b.block_p->c, AW, 0),
+                                      at(b.block_p->c, AN, -24));
+    }
+    calc_block_heights();
+    double h = 1.0 + strdescent(Leftheader.printdata_p->string);
+    for (const auto &b : blocks) {
+        EXPECT_FLOAT_EQ(b.block_p->height, static_cast<float>(h));
+        EXPECT_FLOAT_EQ(b.block_p->printdata_p->location.vert, 9.5f);
+        if (b.footer) {
+            // Moved to the bottom of the page once its height is known.
+            EXPECT_FLOAT_EQ(b.block_p->c[AS], 0.5f);
+            EXPECT_FLOAT_EQ(b.block_p->c[AN], static_cast<float>(0.5 + h));
+        } else {
+            EXPECT_FLOAT_EQ(b.block_p->c[AN], 10.5f);
+            EXPECT_FLOAT_EQ(b.block_p->c[AS], static_cast<float>(10.5 - h));
+        }
+        *b.block_p = BLOCKHEAD{};
+    }
+}
