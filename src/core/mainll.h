@@ -236,9 +236,6 @@ extern int Meas_num;
 // Pedal states at a first ending: [0] YES while a snapshot is held, [s] YES
 // when staff s had its pedal down; cleared at the start of every walk.
 extern short Ped_snapshot[MAXSTAFFS + 1];
-// The input context (C_MUSIC after parsing); passes that evaluate blocks set
-// it to the block's context while they do, so messages treat it as such.
-extern int Context;
 
 // A new zeroed record of type T; running out of memory ends the run with
 // the place of the call.  Records made so live until exit.

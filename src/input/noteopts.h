@@ -105,7 +105,6 @@ extern int Max_items;               // room in it
 extern char Curr_accs[8];           // accidentals of the note being read
 extern int Acc_offset;              // next free byte of Curr_accs
 // CSSused and CSBused (cross-staff stems and beams seen) are in core/mainll.h.
-extern int Tuning_used;             // a non-standard accidental was used
 
 // Paren codes of ml_note.
 constexpr int ML_NOPAREN = 0;

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/margins.h"
+#include "core/place.h"
 #include "core/pending.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"

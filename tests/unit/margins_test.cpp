@@ -9,6 +9,7 @@
 #include "core/mainll.h"
 #include "core/margins.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
 #include "text/charnames.h"
