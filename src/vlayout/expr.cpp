@@ -13,6 +13,16 @@ namespace {
 
 constexpr double STEPSIZE = 1.0 / 24.0;
 constexpr double PI = 3.141592653589793;
+// Evaluation is recursive: a tree nested deeper than this (thousands of
+// terms in one coordinate) is refused rather than allowed to exhaust the
+// stack.
+constexpr int MAXEXPRDEPTH = 10000;
+int Exprdepth = 0;
+
+struct DEPTH_GUARD {
+    DEPTH_GUARD() { Exprdepth++; }
+    ~DEPTH_GUARD() { Exprdepth--; }
+};
 
 // A fatal user error at the statement's place; headers and footers have
 // none, and then the message still says what kind of error it is.
@@ -49,6 +59,10 @@ double eval_expr(const EXPR *expr_p, const char *file, int line)
 {
     if (expr_p == nullptr) {
         l_pfatal(file, line, "eval_expr() called on a null expression");
+    }
+    DEPTH_GUARD guard;
+    if (Exprdepth > MAXEXPRDEPTH) {
+        expr_fatal(file, line, "coordinate expression is too deeply nested");
     }
     double left, right, result;
     switch (expr_p->op) {

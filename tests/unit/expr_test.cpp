@@ -117,3 +117,18 @@ TEST(Expr, FatalErrorsNameTheFirstFailingOperation)
     EXPECT_DEATH(eval_expr(nullptr, "f.qev", 3), "eval_expr\\(\\) called on a null expression");
     EXPECT_DEATH(eval_expr(un(99, num(1)), "f.qev", 3), "unknown coordinate arithmetic operator 99");
 }
+
+TEST(Expr, DeepTreesAreEvaluatedOrRefusedWithoutExhaustingTheStack)
+{
+    initstructs();
+    EXPR *chain = num(0);
+    for (int i = 0; i < 5000; i++) {
+        chain = bin(OP_ADD, chain, num(1));
+    }
+    EXPECT_EQ(eval_expr(chain, "f.qev", 3), 5000.0);
+    for (int i = 0; i < 6000; i++) {
+        chain = bin(OP_ADD, chain, num(1));
+    }
+    EXPECT_EXIT(eval_expr(chain, "f.qev", 3), testing::ExitedWithCode(1),
+                "coordinate expression is too deeply nested");
+}
