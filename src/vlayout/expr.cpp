@@ -7,6 +7,7 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
+#include "core/margins.h"
 #include "core/ssv.h"
 
 namespace {
@@ -170,4 +171,43 @@ void eval_coord(INPCOORD *inpcoord_p, const char *file, int line)
 {
     inpcoord_p->hor = static_cast<float>(eval_expr(inpcoord_p->hexpr_p, file, line) * STEPSIZE);
     inpcoord_p->vert = static_cast<float>(eval_expr(inpcoord_p->vexpr_p, file, line) * STEPSIZE);
+}
+
+void eval_all_exprs()
+{
+    initstructs();
+    for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
+        const char *file = mll_p->inputfile;
+        int line = mll_p->inputlineno;
+        switch (mll_p->str) {
+        case S_SSV:
+            asgnssv(mll_p->u.ssv_p);
+            break;
+        case S_FEED:
+            if (mll_p->u.feed_p->pagefeed == YES) {
+                const FEED *feed_p = mll_p->u.feed_p;
+                set_win(feed_p->music_top, feed_p->music_bot,
+                        Score.pagewidth / Score.scale - eff_rightmargin(nullptr),
+                        eff_leftmargin(nullptr));
+            }
+            break;
+        case S_LINE:
+            eval_coord(&mll_p->u.line_p->start, file, line);
+            eval_coord(&mll_p->u.line_p->end, file, line);
+            break;
+        case S_CURVE:
+            for (int i = 0; i < mll_p->u.curve_p->ncoord; i++) {
+                eval_coord(&mll_p->u.curve_p->coordlist[i], file, line);
+            }
+            break;
+        case S_PRHEAD:
+            for (PRINTDATA *pd_p = mll_p->u.prhead_p->printdata_p; pd_p != nullptr;
+                 pd_p = pd_p->next) {
+                eval_coord(&pd_p->location, file, line);
+            }
+            break;
+        default:
+            break;
+        }
+    }
 }

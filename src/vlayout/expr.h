@@ -10,3 +10,6 @@ struct INPCOORD;
 void eval_coord(INPCOORD *inpcoord_p, const char *file, int line);
 // The value of a tree, in steps; angles in degrees.
 double eval_expr(const EXPR *expr_p, const char *file, int line);
+// Every line, curve and print coordinate of the main list, with "_win" set
+// to each page's music area as the walk reaches the page.
+void eval_all_exprs();

@@ -8,6 +8,7 @@
 #include "core/defines.h"
 #include "core/mainll.h"
 #include "core/ssv.h"
+#include "core/symtbl.h"
 #include "vlayout/expr.h"
 
 namespace {
@@ -131,4 +132,45 @@ TEST(Expr, DeepTreesAreEvaluatedOrRefusedWithoutExhaustingTheStack)
     }
     EXPECT_EXIT(eval_expr(chain, "f.qev", 3), testing::ExitedWithCode(1),
                 "coordinate expression is too deeply nested");
+}
+
+TEST(Expr, AllLineCurveAndPrintCoordinatesOfTheList)
+{
+    initstructs();
+    Mainllhc_p = Mainlltc_p = nullptr;
+    auto append = [](int type) {
+        MAINLL *m_p = newMAINLLstruct(type, 2);
+        insertMAINLL(m_p, Mainlltc_p);
+        return m_p;
+    };
+    MAINLL *feed = append(S_FEED);
+    feed->u.feed_p->pagefeed = YES;
+    feed->u.feed_p->music_top = 9.0f;
+    feed->u.feed_p->music_bot = 1.0f;
+    MAINLL *line = append(S_LINE);
+    line->u.line_p->start = INPCOORD{nullptr, num(24), 0, nullptr, num(48), 0};
+    line->u.line_p->end = INPCOORD{nullptr, num(-24), 0, nullptr, num(0), 0};
+    MAINLL *curve = append(S_CURVE);
+    INPCOORD points[2] = {{nullptr, num(12), 0, nullptr, num(12), 0},
+                          {nullptr, num(36), 0, nullptr, num(6), 0}};
+    curve->u.curve_p->ncoord = 2;
+    curve->u.curve_p->coordlist = points;
+    MAINLL *pr = append(S_PRHEAD);
+    PRINTDATA pd;
+    pd.location = INPCOORD{nullptr, num(72), 0, nullptr, num(96), 0};
+    pr->u.prhead_p->printdata_p = &pd;
+    eval_all_exprs();
+    EXPECT_FLOAT_EQ(line->u.line_p->start.hor, 1.0f);
+    EXPECT_FLOAT_EQ(line->u.line_p->start.vert, 2.0f);
+    EXPECT_FLOAT_EQ(line->u.line_p->end.hor, -1.0f);
+    EXPECT_FLOAT_EQ(points[1].hor, 1.5f);
+    EXPECT_FLOAT_EQ(points[1].vert, 0.25f);
+    EXPECT_FLOAT_EQ(pd.location.hor, 3.0f);
+    EXPECT_FLOAT_EQ(pd.location.vert, 4.0f);
+    // "_win" is the page's music area between the margins.
+    EXPECT_FLOAT_EQ(_Win[AN], 9.0f);
+    EXPECT_FLOAT_EQ(_Win[AS], 1.0f);
+    EXPECT_FLOAT_EQ(_Win[AE], 8.0f);
+    EXPECT_FLOAT_EQ(_Win[AW], 0.5f);
+    Mainllhc_p = Mainlltc_p = nullptr;
 }
