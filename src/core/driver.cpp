@@ -34,6 +34,7 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/tie.h"
 #include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
