@@ -48,7 +48,7 @@ void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
-double stemroom(GRPSYL *) { return 0.0; }  // not built yet
+double stemroom(const GRPSYL *) { return 0.0; }  // not built yet
 
 // ---- PostScript output ----
 struct MAINLL;

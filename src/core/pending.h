@@ -60,7 +60,7 @@ extern ATEND_INFO Atend_info;    // not built yet
 // ---- stems and beams ----
 struct GRPSYL;
 // Stem length in steps that the group's stem needs.
-double stemroom(GRPSYL *gs_p);  // not built yet
+double stemroom(const GRPSYL *gs_p);  // not built yet
 
 // ---- PostScript output ----
 // pr_clefsig, the printer's measuring entry, is declared in
