@@ -14,6 +14,8 @@ BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
 int CSSused = 0;
 int CSBused = 0;
 int CSSpass = 0;
+int Meas_num = 1;
+short Ped_snapshot[MAXSTAFFS + 1] = {};
 int Total_pages = 1;
 
 MAINLL *newMAINLLstruct(int structtype, int lineno)
