@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/defines.h"
-#include "core/driver.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
+#include "core/options.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/stuff.h"

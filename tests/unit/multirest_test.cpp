@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/defines.h"
-#include "core/driver.h"
 #include "core/groups.h"
 #include "core/mainll.h"
+#include "core/options.h"
 #include "core/pagesel.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
