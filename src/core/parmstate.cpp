@@ -19,6 +19,7 @@
 #include "input/timesig.h"
 #include "text/ascii.h"
 #include "text/charnames.h"
+#include "text/chordstr.h"
 #include "text/fonts.h"
 #include "text/istring.h"
 

@@ -4,9 +4,6 @@
 #include "core/defines.h"
 
 // ---- parameter store: needs of the store from other services ----
-char *modify_chstr(char *string, int) { return string; }   // not built yet
-char *acc_trans(char *string) { return string; }           // not built yet
-char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
 
 
 // ---- grammar ----
@@ -37,7 +34,6 @@ void extract(int, int) {}  // not built yet
 
 
 // ---- transposition, chord lists ----
-void transgroups() {}  // not built yet
 void makechords() {}   // not built yet
 
 // ---- horizontal layout ----

@@ -6,10 +6,6 @@
 struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
-// Chord-string services and the string-to-input-text conversion.
-char *modify_chstr(char *string, int modifier);   // not built yet
-char *tranchstr(char *chordstring, int staff);    // not built yet
-char *acc_trans(char *string);                    // not built yet
 
 // ---- services that bars and measure completion call ----
 struct MAINLL;
@@ -39,7 +35,6 @@ void extract(int start, int end);                           // not built yet
 
 
 // ---- transposition, chord lists ----
-void transgroups();  // not built yet
 void makechords();   // not built yet
 
 // ---- horizontal layout ----
