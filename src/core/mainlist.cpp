@@ -2,7 +2,7 @@
 #include "core/mainll.h"
 
 #include "core/errors.h"
-#include "input/lex.h"
+#include "core/place.h"
 
 MAINLL *Mainllhc_p = nullptr;
 MAINLL *Mainlltc_p = nullptr;

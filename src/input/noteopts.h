@@ -105,7 +105,6 @@ extern char Curr_accs[8];           // accidentals of the note being read
 extern int Acc_offset;              // next free byte of Curr_accs
 extern int CSSused;                 // some group has a cross-staff stem
 extern int CSBused;                 // some beam crosses staffs
-extern int Tuning_used;             // a non-standard accidental was used
 
 // Paren codes of ml_note.
 constexpr int ML_NOPAREN = 0;

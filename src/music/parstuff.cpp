@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"

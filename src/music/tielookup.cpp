@@ -80,6 +80,17 @@ int acc_warning_applies(GRPSYL *gs_p, MAINLL *mll_p, const NOTE *target_p)
     return 1;
 }
 
+// Printable name of a string of the group's tablature staff; "?" for a
+// number the staff does not have.
+const char *tab_string_name(const GRPSYL *gs_p, int letter)
+{
+    SSV *ssv_p = svpath(gs_p->staffno, STAFFLINES);
+    if (ssv_p->strinfo != nullptr && letter >= 0 && letter < ssv_p->stafflines) {
+        return stringname(letter, gs_p->staffno);
+    }
+    return "?";
+}
+
 } // namespace
 
 NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret, int octave,
@@ -110,7 +121,14 @@ NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret, int 
                 continue;
             }
             if (is_tie) {
-                if (fret != -1 && (unsigned char)note_p->acclist[0] != fret) {
+                int to_fret = (unsigned char)note_p->acclist[0];
+                // A tie joins two sounds of one fret; another fret would
+                // silently lose the tie, so say so (a bent target has its
+                // own message below).
+                if (fret != -1 && to_fret != fret && note_p->octave == 0) {
+                    l_warning(gs_p->inputfile, gs_p->inputlineno,
+                              "can't do tie: fret %d on %s string differs from fret %d", to_fret,
+                              tab_string_name(gs_p, letter), fret);
                     return nullptr;
                 }
                 if (note_p->octave != 0) {
@@ -133,11 +151,7 @@ NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret, int 
     }
     if (what != nullptr) {
         if (tab) {
-            SSV *ssv_p = svpath(gs_p->staffno, STAFFLINES);
-            const char *name = (ssv_p->strinfo != nullptr && letter >= 0 &&
-                                letter < ssv_p->stafflines)
-                                   ? stringname(letter, gs_p->staffno)
-                                   : "?";
+            const char *name = tab_string_name(gs_p, letter);
             l_yyerror(gs_p->inputfile, gs_p->inputlineno, "can't do %s: %s string not in chord%s",
                       what, name, gs_p->nnotes == 0 ? " (in fact no strings at all)" : "");
         } else if (letter >= 'a' && letter <= 'g' && octave >= 0 && octave <= 9) {

@@ -7,7 +7,7 @@
 
 #include "core/defines.h"
 #include "core/errors.h"
-#include "input/lex.h"
+#include "core/place.h"
 #include "text/ascii.h"
 #include "text/fonts.h"
 #include "text/istring.h"
