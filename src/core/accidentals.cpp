@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/nav.h"
-#include "core/options.h"
 #include "core/ssv.h"
 #include "core/stuff.h"
 #include "text/charnames.h"

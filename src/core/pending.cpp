@@ -15,9 +15,6 @@ int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
 void chk_vis_feed() {}                                         // not built yet
 int Firstpageside = 1;                                         // not built yet
 
-// ---- block heights ----
-void calc_block_heights() {}  // not built yet
-
 // ---- tablature ----
 void tab2tabnote() {}  // not built yet
 
@@ -46,7 +43,13 @@ void absvert() {}      // not built yet
 void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
+// ---- stems and beams ----
+
 // ---- PostScript output ----
+struct MAINLL;
+struct CLEFSIG;
+// The printer's measuring entry (declared in postscript/prclefsig.h).
+double pr_clefsig(MAINLL *, CLEFSIG *, int) { return 0.0; }  // not built yet
 void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet
