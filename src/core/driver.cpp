@@ -37,6 +37,7 @@
 #include "music/parstuff.h"
 #include "music/phrase.h"
 #include "music/tie.h"
+#include "music/transpose.h"
 #include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {

@@ -6,10 +6,6 @@
 struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
-// Chord-string services and the string-to-input-text conversion.
-char *modify_chstr(char *string, int modifier);   // not built yet
-char *tranchstr(char *chordstring, int staff);    // not built yet
-char *acc_trans(char *string);                    // not built yet
 
 // ---- services that bars and measure completion call ----
 struct MAINLL;
@@ -27,9 +23,6 @@ void tab2tabnote();  // not built yet
 void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
 void extract(int start, int end);                           // not built yet
 
-
-// ---- transposition, chord lists ----
-void transgroups();  // not built yet
 
 // ---- voice combining (the end of the chord-list pass) ----
 void combine_voices();  // not built yet
