@@ -20,18 +20,11 @@ int set_firstpageside(int side);  // not built yet
 void chk_vis_feed();              // not built yet
 extern int Firstpageside;         // not built yet
 
-// ---- block heights ----
-void calc_block_heights();  // not built yet
-
 // ---- tablature ----
 void tab2tabnote();  // not built yet
 
 // ---- multirests ----
 void combine_rests(int min_meas);  // not built yet
-
-// ---- ties ----
-void tie();        // not built yet
-void tie_carry();  // not built yet
 
 // ---- measure extraction ----
 void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
@@ -64,7 +57,13 @@ struct ATEND_INFO {              // not built yet
 };
 extern ATEND_INFO Atend_info;    // not built yet
 
+// ---- stems and beams ----
+struct GRPSYL;
+// Stem length in steps that the group's stem needs.
+
 // ---- PostScript output ----
+// pr_clefsig, the printer's measuring entry, is declared in
+// postscript/prclefsig.h; its stub is in pending.cpp.
 void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet
@@ -74,10 +73,5 @@ extern int Last_pagenum;    // not built yet
 void gen_midi(const char *filename);  // not built yet
 
 
-// ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
-int accs_offset(const char *acclist);                                     // not built yet
-
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
-// tuning ratios
-double cents2value(double cents);                // not built yet

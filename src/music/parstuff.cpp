@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
@@ -50,7 +51,6 @@ STUFF *Tail_stufflist_p = nullptr;
 TIL_INFO *Til_info_list_p = nullptr; // newest first
 int Multi_adjust = 0;
 int Pedal_state[MAXSTAFFS + 1] = {};
-int Ped_snapshot[MAXSTAFFS + 1] = {}; // [0]: 1 while a snapshot is held
 char *Ped_begin_str = nullptr;
 char *Ped_up_down_str = nullptr;
 int Endped_code = -1;                 // glyph code of "endped" in font 117
