@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/dump.h"
+#include "core/mainll.h"
 #include "core/errors.h"
 #include "core/pagesel.h"
 #include "core/pending.h"
@@ -32,6 +33,7 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/scorecheck.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'c', " N", "combine N or more measures of rests into multirests"},
