@@ -16,8 +16,10 @@
 #include "core/dump.h"
 #include "core/mainll.h"
 #include "core/errors.h"
+#include "core/options.h"
 #include "core/pagesel.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/rational.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
@@ -34,6 +36,9 @@
 #include "music/parstuff.h"
 #include "music/phrase.h"
 #include "music/scorecheck.h"
+#include "music/tie.h"
+#include "music/transpose.h"
+#include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'c', " N", "combine N or more measures of rests into multirests"},
@@ -54,19 +59,20 @@ const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'x', " N[,M]", "extract measures N through M"},
 };
 
-int Optch = '-';
 const char Version[] = "6.2";
-int Qevdesk = 0;
-int Got_e_option = 0;
-int Preproc = 0;
-int Ppcomments = 0;
-int Doing_MIDI = 0;
-const char *Outfilename = "";
 char **Arglist = nullptr;
 int Num_args = 0;
 const char Read_mode[] = "rb";
 
 namespace {
+
+// The notes after a message: the macro, then the emptymeas value, being
+// expanded where the message was made.
+void input_message_note(const char *kind_word)
+{
+    mac_error();
+    emptym_err(kind_word);
+}
 
 // Column in which the option descriptions of the usage text start.
 constexpr size_t ARGNAME_WIDTH = 18;
@@ -344,6 +350,11 @@ char *derive_file_name(const char *suffix)
 
 void qev_main(int argc, char **argv)
 {
+    // Messages end with the note of the expansion being read; every way
+    // out of the run cleans up the input.
+    set_message_note(input_message_note);
+    set_input_cleanup(mac_cleanup);
+
     // 1-4: banner, fixed tables, parameter defaults, the front end flag.
     notice();
     init_psfont_metrics();

@@ -1,5 +1,6 @@
-// The driver: the option table, the command line, opening the input files
-// one after another, output file names and the whole pass order.
+// The driver: the option table, the command line (setting the run options
+// of core/options.h), opening the input files one after another, output
+// file names and the whole pass order.
 #pragma once
 
 // One row of the option table.
@@ -12,14 +13,7 @@ struct OPTION_INFO {
 constexpr int NUM_OPTIONS = 16;
 extern const OPTION_INFO Option_list[NUM_OPTIONS];
 
-extern int Optch;                // option prefix in the usage text and messages
 extern const char Version[];     // "6.2"
-extern int Qevdesk;              // 1 when QEVDESK is set: messages name menu paths
-extern int Got_e_option;         // -e seen
-extern int Preproc;              // -E: run the macro preprocessor only
-extern int Ppcomments;           // -C: keep comments in the -E output
-extern int Doing_MIDI;           // -m or -M
-extern const char *Outfilename;  // "" means standard output
 extern char **Arglist;           // argument vector, kept for yywrap
 extern int Num_args;             // argument count, kept for yywrap
 extern const char Read_mode[];   // mode of every input file: "rb"

@@ -10,10 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/driver.h"
+#include "core/options.h"
 #include "core/ssv.h"
-#include "input/macros.h"
-#include "music/bar.h"
 
 #ifndef QEV_SUPPORT_ADDRESS
 #define QEV_SUPPORT_ADDRESS "the qev maintainers"
@@ -37,6 +35,9 @@ int Ol_lines_read = 0;  // whole lines consumed from Ol_fp
 constexpr size_t MAX_SHOWN = 251;
 
 bool Cleaned_up = false;
+
+void (*Message_note)(const char *kind_word) = nullptr;
+void (*Input_cleanup)() = nullptr;
 
 int exit_status()
 {
@@ -79,8 +80,9 @@ void error_header(const char *file, int line, const char *kind, bool show_line =
 // The macro note and the empty-measure note that follow errors and warnings.
 void after_message(const char *kind_word)
 {
-    mac_error();
-    emptym_err(kind_word);
+    if (Message_note != nullptr) {
+        Message_note(kind_word);
+    }
 }
 
 // The text of a message and the newline that ends it.
@@ -111,7 +113,19 @@ void exit_cleanup()
         return;
     }
     Cleaned_up = true;
-    mac_cleanup();
+    if (Input_cleanup != nullptr) {
+        Input_cleanup();
+    }
+}
+
+void set_message_note(void (*note)(const char *kind_word))
+{
+    Message_note = note;
+}
+
+void set_input_cleanup(void (*cleanup)())
+{
+    Input_cleanup = cleanup;
 }
 
 void qev_exit(int status)

@@ -31,9 +31,16 @@ void doraterr(int code);
 // Prints line `line` of `file`, indented four blanks (cut after 251 characters).
 void print_offending_line(const char *file, int line);
 
-// The one clean-up every way out of the run goes through: removes the
-// temporary macro file (safe to call more than once).
+// The one clean-up every way out of the run goes through: runs the input's
+// clean-up (removing the temporary macro file), once only.
 void exit_cleanup();
+// The input layers know what this one cannot: which macro or emptymeas
+// value was being expanded, and what to remove at exit.  The driver installs
+// both before any input is read; until then there is no note and nothing
+// to clean.  `note` runs after every error and warning with "error" or
+// "warning".
+void set_message_note(void (*note)(const char *kind_word));
+void set_input_cleanup(void (*cleanup)());
 // Ends the run with `status` after the clean-up; a failed write of standard
 // output (the PostScript or preprocessor output) turns it into a fatal user
 // error, so a truncated output never ends with status 0.

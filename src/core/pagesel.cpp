@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/driver.h"
 #include "core/errors.h"
 #include "core/mainll.h"
+#include "core/options.h"
 #include "core/pending.h"
 #include "core/ssv.h"
 

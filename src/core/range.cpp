@@ -7,10 +7,9 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/pending.h"
+#include "core/place.h"
+#include "core/rangecheck.h"
 #include "core/ssv.h"
-#include "input/check.h"
-#include "input/lex.h"
-#include "music/parstuff.h"
 
 RANGELIST *Staffrange_p = nullptr;
 RANGELIST *Vnorange_p = nullptr;
@@ -69,16 +68,17 @@ void save_staff_range(int first, int last)
         return;
     }
     if (last < first) {
-        yyerror("end of staff range smaller than beginning");
+        l_yyerror(Curr_filename, yylineno, "end of staff range smaller than beginning");
         return;
     }
     if (Place == PL_BETWEEN) {
         if (last != first + 1) {
-            yyerror("if place is 'between', second staff must be 1 greater than first");
+            l_yyerror(Curr_filename, yylineno,
+                      "if place is 'between', second staff must be 1 greater than first");
             return;
         }
         if (first == Score.staffs) {
-            yyerror("can't use 'between' on bottom staff");
+            l_yyerror(Curr_filename, yylineno, "can't use 'between' on bottom staff");
             return;
         }
     }
@@ -97,17 +97,14 @@ void save_vno_range(int first, int last)
 void chk_range_type(int amp)
 {
     if (amp == 1 && Place != PL_BETWEEN) {
-        yyerror("& only valid with 'between'");
+        l_yyerror(Curr_filename, yylineno, "& only valid with 'between'");
     } else if (amp == 0 && Place == PL_BETWEEN) {
-        yyerror("must use & to specify ranges with 'between'");
+        l_yyerror(Curr_filename, yylineno, "must use & to specify ranges with 'between'");
     }
 }
 
 void all()
 {
-    if (Place == PL_UNKNOWN) {
-        Place = static_cast<short>(dflt_place());
-    }
     int nstaffs = Score.staffs;
     if (nstaffs > MAXSTAFFS) {
         nstaffs = MAXSTAFFS;
@@ -130,12 +127,12 @@ void all()
         }
         break;
     case PL_BETWEEN:
-        yyerror("'all' invalid");
+        l_yyerror(Curr_filename, yylineno, "'all' invalid");
         return;
     default:
         return;
     }
-    yyerror("no staffs visible");
+    l_yyerror(Curr_filename, yylineno, "no staffs visible");
 }
 
 void begin_sv_list()

@@ -35,7 +35,9 @@ void save_staff_range(int first, int last);
 void save_vno_range(int first, int last);
 // Checks the separator ('&' when amp is 1) against the place.
 void chk_range_type(int amp);
-// The keyword "all" in a staff list.
+// The keyword "all" in a staff list: the top or bottom visible staff by
+// Place, which the grammar has already set to the default place of the
+// statement when none was given.
 void all();
 // Starts a new staff/voice list.
 void begin_sv_list();

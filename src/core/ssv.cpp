@@ -8,10 +8,14 @@
 #include "core/mainll.h"
 #include "core/pagesel.h"
 #include "core/parmstate.h"
+#include "core/place.h"
 #include "core/staffscale.h"
-#include "input/lex.h"
-#include "input/noteopts.h"
 #include "text/keymap.h"
+
+const STRINGINFO Guitar[6] = {
+    {'e', 0, 0, 5}, {'b', 0, 0, 4}, {'g', 0, 0, 4},
+    {'d', 0, 0, 4}, {'a', 0, 0, 3}, {'e', 0, 1, 3},
+};
 
 SSV Score;
 SSV Staff[MAXSTAFFS];
@@ -19,6 +23,10 @@ SSV Voice[MAXSTAFFS][MAXVOICES];
 
 int Ssvs_equal = 1;
 int Ignore_staffscale = 0;
+int Tuning_used = 0;
+char *Alt_timesig_list = nullptr;
+char *Next_alt_timesig = nullptr;
+short Tsig_visibility = 1;
 
 const char Defmarkorder[NUM_MARK] = {1, 2, 3, 3, 3, 4, 5, 6, 7};
 const char Dflt_timerep[] = {4, 0x66, 4, 0};

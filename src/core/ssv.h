@@ -32,6 +32,9 @@ struct STRINGINFO {
     short octave = 0;
 };
 
+// The standard guitar tuning of stafflines=tab, top string first.
+extern const STRINGINFO Guitar[6];
+
 // One item of an additive time value (negative items are subtracted).
 struct TIMELIST {
     RATIONAL fulltime;
@@ -191,6 +194,13 @@ extern SSV Voice[MAXSTAFFS][MAXVOICES];   // element [s-1][v-1]
 
 extern int Ssvs_equal;          // 1 while the store equals the saved copy
 extern int Ignore_staffscale;   // while 1, asgnssv leaves staffscale alone
+extern int Tuning_used;         // the input used a non-standard accidental or tuning
+
+// The alternating time signature in force, which saveparms keeps with the
+// store; the time statements and the bar lines move it on.
+extern char *Alt_timesig_list;    // alternation in force, or NULL
+extern char *Next_alt_timesig;    // where the next measure's alternative begins
+extern short Tsig_visibility;     // visibility of the last `time` statement
 
 extern const char Defmarkorder[NUM_MARK];   // default stacking level by mark kind
 extern const char Dflt_timerep[];           // 4/4 in time-signature bytes

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/parmstate.h"
-#include "input/lex.h"
+#include "core/place.h"
 
 SYM_ENTRY *Tag_table[SYMTBL_SIZE];
 SYM_ENTRY **Grid_table = nullptr;

@@ -1,104 +1,23 @@
-// Value and context checks of the input: ranges, powers of two, the
-// context of a statement (with the switch to music context after six
-// refused music statements in a row), duplicate settings, transposition
-// intervals, visibility, the mark-order lists and page margins.
+// Context and statement checks of the input: the context of a statement
+// (with the switch to music context after six refused music statements in
+// a row), duplicate settings, transposition intervals, visibility, the
+// mark-order lists and page margins.
 #include "input/check.h"
 
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/gram_state.h"
 #include "input/lex.h"
-
-int Context = C_MUSIC;
 
 namespace {
 
 // Music-only statements met in a row while another context was current.
 int shouldBmusic = 0;
 
-struct CONTEXT_NAME {
-    int bit;
-    const char *name;
-};
-
-constexpr CONTEXT_NAME Context_names[] = {
-    {C_HEADER, "header"},         {C_FOOTER, "footer"},
-    {C_HEADER2, "header2"},       {C_FOOTER2, "footer2"},
-    {C_TOP, "top"},               {C_BOTTOM, "bottom"},
-    {C_TOP2, "top2"},             {C_BOTTOM2, "bottom2"},
-    {C_BLOCK, "block"},           {C_SCORE, "score"},
-    {C_STAFF, "staff"},           {C_VOICE, "voice"},
-    {C_MUSIC, "music"},           {C_GRIDS, "grids"},
-    {C_HEADSHAPES, "headshapes"}, {C_SYMBOL, "symbol"},
-    {C_KEYMAP, "keymap"},         {C_ACCIDENTALS, "accidentals"},
-    {C_CONTROL, "control"},
-};
-
 }  // namespace
-
-int l_rangecheck(int value, int min, int max, const char *name, const char *file, int line)
-{
-    if (value < min || value > max) {
-        l_yyerror(file, line, "%s (%d) is out of range (must be between %d and %d)",
-                  name, value, min, max);
-        return 0;
-    }
-    return 1;
-}
-
-int rangecheck(int value, int min, int max, const char *name)
-{
-    return l_rangecheck(value, min, max, name, Curr_filename, yylineno);
-}
-
-int erangecheck(int value, int min, int max, int empty, const char *name)
-{
-    if (value == empty || (value >= min && value <= max)) {
-        return 1;
-    }
-    l_yyerror(Curr_filename, yylineno,
-              "%s (%d) out of range (must be between %d to %d or set to nothing at all)",
-              name, value, min, max);
-    return 0;
-}
-
-int frangecheck(double value, double min, double max, const char *name)
-{
-    // Compared in single precision, so that a value typed equal to a
-    // bound passes although its double form is slightly off.
-    float v = static_cast<float>(value);
-    float lo = static_cast<float>(min);
-    float hi = static_cast<float>(max);
-    if (v < lo || v > hi) {
-        l_yyerror(Curr_filename, yylineno,
-                  "%s (%.3f) is out of range (must be between %.3f and %.3f)",
-                  name, static_cast<double>(v), static_cast<double>(lo),
-                  static_cast<double>(hi));
-        return 0;
-    }
-    return 1;
-}
-
-int power_of2check(int value, const char *name)
-{
-    if (value <= 0 || (value & (value - 1)) != 0) {
-        l_yyerror(Curr_filename, yylineno, "%s (%d) not a power of 2", name, value);
-        return 0;
-    }
-    return 1;
-}
-
-const char *contextname(int context)
-{
-    for (const CONTEXT_NAME &cn : Context_names) {
-        if (cn.bit == context) {
-            return cn.name;
-        }
-    }
-    return "unknown";
-}
 
 int contextcheck(int mask, const char *name)
 {

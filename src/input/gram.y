@@ -35,7 +35,9 @@
 #include "core/mainll.h"
 #include "core/parmstate.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/range.h"
+#include "core/rangecheck.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
 #include "input/assign.h"
@@ -106,6 +108,7 @@ int typed_octave(int value);
 void end_syllable(int is_space);
 void alt_timesig_at_bar();
 void syntax_error_reset();
+void staffs_all();
 }  // namespace
 
 extern int N_letter, N_accs_given, N_accs_after_oct, N_octave, N_ticks, N_paren;
@@ -979,7 +982,7 @@ map_item
             ml_reset_group_pointers();
         }
     ;
-ps_staffs : T_ALL { all(); } | ps_items ;
+ps_staffs : T_ALL { staffs_all(); } | ps_items ;
 ps_items : ps_item | ps_items T_COMMA ps_item ;
 ps_item
     : num
@@ -1479,7 +1482,7 @@ stuff_kind
     | T_OCTAVE { set_stuff_type(ST_OCTAVE); $$ = ST_OCTAVE; }
     ;
 opt_modifier : %empty { $$ = MOD_NONE; } | T_MODIFIER { $$ = $1; } ;
-midi_staffs : T_ALL { all(); add_to_sv_list(); } | sv_plain ;
+midi_staffs : T_ALL { staffs_all(); add_to_sv_list(); } | sv_plain ;
 opt_dist
     : %empty
         { Dist = 0.0; Dist_usage = SD_NONE; }
@@ -2016,6 +2019,16 @@ void syntax_error_reset()
     set_lex_mode(0);
     end_raw();
     Tsig_offset = 0;
+}
+
+// "all" in a staff list: a statement that gave no place takes its default
+// place (which may report an octave without one) before the staff is chosen.
+void staffs_all()
+{
+    if (Place == PL_UNKNOWN) {
+        Place = static_cast<short>(dflt_place());
+    }
+    all();
 }
 
 }  // namespace

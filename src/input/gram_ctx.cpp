@@ -1,5 +1,6 @@
 // The parser's context machinery: what entering and leaving each context
 // does to the main list and the parameter store.
+#include "core/place.h"
 #include "input/gram_state.h"
 
 #include "core/defines.h"
@@ -37,7 +38,6 @@ int Doing_timeunit = 0;
 int Got_some_data = 0;
 short Using_staff = -1;
 short Using_voice = -1;
-USER_SYMBOL *Curr_usym_p = nullptr;
 
 namespace {
 

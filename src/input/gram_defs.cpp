@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/parmstate.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "input/check.h"
 #include "input/lex.h"
 #include "text/charnames.h"

@@ -11,6 +11,7 @@
 #include "core/mainll.h"
 #include "core/numutil.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
 #include "input/assign.h"

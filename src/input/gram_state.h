@@ -23,8 +23,6 @@ extern int Doing_timeunit;             // a timeunit value is being read
 extern int Got_some_data;              // music or block data has been entered
 extern short Using_staff;              // lyrics "using" staff, -1 none
 extern short Using_voice;              // lyrics "using" voice, -1 none
-struct USER_SYMBOL;
-extern USER_SYMBOL *Curr_usym_p;       // user symbol being defined in a symbol context
 
 // Closes the current context: links and applies its pending record and
 // makes the copies of a staff or voice list.

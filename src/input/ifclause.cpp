@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/place.h"
 #include "input/ifgram.tab.h"
 #include "input/lex.h"
 #include "input/macros.h"

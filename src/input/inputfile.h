@@ -1,5 +1,5 @@
-// The input stack of include files and macro expansions (29 levels), and
-// finding include and font files as named or along QEVPATH.
+// The input stack of include files and macro expansions (29 levels).  The
+// files themselves are found by core/findfile.h.
 #pragma once
 #include <cstdio>
 #include <memory>
@@ -32,5 +32,3 @@ const FILEREC &filestack_level(int i);
 void reset_filestack();
 // Finds and pushes an include file.
 void includefile(const char *name);
-// Opens name as written, then along QEVPATH; on a QEVPATH hit name becomes the full path.
-FILE *find_file(std::string &name);

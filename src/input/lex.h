@@ -1,5 +1,5 @@
-// The scanner's interface: tokens come from yylex; the current file and
-// line name every message.  The macro, include-file and conditional code
+// The scanner's interface: tokens come from yylex; it counts the current
+// line (core/place.h).  The macro, include-file and conditional code
 // read further characters through lex_getc, so they see exactly the input
 // the scanner would.
 #pragma once
@@ -13,8 +13,6 @@ extern char yytext[];              // text of the current token, NUL-terminated
 extern int yyleng;                 // its length
 extern FILE *yyin;                 // stream of the current input level
 extern FILE *yyout;                // the scanner's echo stream
-extern int yylineno;               // line of the current input file
-extern const char *Curr_filename;  // file that messages name
 extern int Lineno_increment;       // line count still to apply before the next character
 extern int yydebug;                // grammar and token trace (bit 1 of -d)
 extern int Expr_mode;              // 1 while a coordinate expression is parsed

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <map>
 
-#include "core/driver.h"
 #include "core/errors.h"
+#include "core/options.h"
+#include "core/place.h"
 #include "input/inputfile.h"
 #include "input/lex.h"
 

@@ -11,6 +11,8 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/pending.h"
+#include "core/place.h"
+#include "core/rangecheck.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
 #include "input/assign.h"
@@ -43,9 +45,6 @@ int Item_count = 0;
 int Max_items = 0;
 char Curr_accs[8] = {};
 int Acc_offset = 0;
-int CSSused = 0;
-int CSBused = 0;
-int Tuning_used = 0;
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
+#include "core/place.h"
 #include "core/range.h"
+#include "core/rangecheck.h"
 #include "core/ssv.h"
 #include "input/assign.h"
 #include "input/check.h"
@@ -22,12 +24,6 @@
 #include "text/istring.h"
 
 int Vcombused = 0;
-
-// The standard guitar tuning of stafflines=tab, top string first.
-const STRINGINFO Guitar[6] = {
-    {'e', 0, 0, 5}, {'b', 0, 0, 4}, {'g', 0, 0, 4},
-    {'d', 0, 0, 4}, {'a', 0, 0, 3}, {'e', 0, 1, 3},
-};
 
 namespace {
 

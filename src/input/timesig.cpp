@@ -9,15 +9,14 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/numutil.h"
+#include "core/place.h"
+#include "core/rangecheck.h"
 #include "core/ssv.h"
 #include "input/check.h"
 #include "input/lex.h"
 
 char Timerep[MAXTSLEN];
 int Tsig_offset = 0;
-char *Alt_timesig_list = nullptr;
-char *Next_alt_timesig = nullptr;
-short Tsig_visibility = 1;
 
 namespace {
 

@@ -19,9 +19,6 @@ constexpr int MAXTSLEN = 39;
 
 extern char Timerep[MAXTSLEN];    // the string of the `time` statement being read
 extern int Tsig_offset;           // bytes in Timerep; 0 after each statement
-extern char *Alt_timesig_list;    // alternation in force, or NULL
-extern char *Next_alt_timesig;    // where the next measure's alternative begins
-extern short Tsig_visibility;     // visibility of the last `time` statement
 
 // Appends one byte to Timerep; a string too long ends the run.
 void tsig_item(int item);

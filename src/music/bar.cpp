@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "core/defines.h"
-#include "core/driver.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/nav.h"
+#include "core/options.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/range.h"
+#include "core/rangecheck.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "input/check.h"
@@ -43,7 +45,6 @@
 
 int Got_group = 0;
 int Got_multirest = 0;
-int Meas_num = 1;
 int Endingloc = NOITEM;
 int Got_ending = 0;
 int Linetype = LINE_NORMAL;

@@ -10,11 +10,12 @@
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
+#include "core/place.h"
+#include "core/rangecheck.h"
 #include "core/rational.h"
 #include "core/spacetest.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
-#include "input/check.h"
 #include "input/lex.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "music/scorecheck.h"
 
 #include "core/defines.h"
-#include "core/driver.h"
+#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"

@@ -9,6 +9,7 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/groups.h"
+#include "core/place.h"
 #include "input/lex.h"
 
 int Tuplet_state = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "input/lex.h"
+#include "core/place.h"
 #include "text/fonts.h"
 #include "text/istring.h"
 

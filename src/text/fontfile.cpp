@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "input/inputfile.h"
-#include "input/lex.h"
+#include "core/findfile.h"
+#include "core/place.h"
 #include "text/fonts.h"
 
 const char Qev_name[] = "Qev font name:";

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "input/check.h"
-#include "input/lex.h"
+#include "core/place.h"
+#include "core/rangecheck.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/keymap.h"

@@ -9,9 +9,7 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/parmstate.h"
-#include "input/check.h"
-#include "input/gram_state.h"
-#include "input/lex.h"
+#include "core/place.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 
@@ -20,6 +18,7 @@ int Usym_font = 0;
 int Usym_code = 0;
 int Usym_override = 0;
 int Curr_usym_font = FONT_MUSIC2;
+USER_SYMBOL *Curr_usym_p = nullptr;
 
 namespace {
 

@@ -28,6 +28,7 @@ extern int Usym_font;         // font of the symbol being defined, 0 when none i
 extern int Usym_code;         // its slot index, code - 32
 extern int Usym_override;     // 1 when an existing character is redefined
 extern int Curr_usym_font;    // font that receives new symbols
+extern USER_SYMBOL *Curr_usym_p;  // symbol being defined in a symbol context, or null
 
 // Starts a symbol context: the slot the grammar fills.
 USYM *alloc_usym(const char *name);

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 #include "text/charnames.h"

@@ -15,6 +15,8 @@
 
 #include "core/driver.h"
 #include "core/errors.h"
+#include "core/options.h"
+#include "core/place.h"
 #include "input/ifclause.h"
 #include "input/lex.h"
 #include "input/macros.h"

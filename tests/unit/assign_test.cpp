@@ -8,6 +8,7 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
+#include "core/place.h"
 #include "core/range.h"
 #include "core/ssv.h"
 #include "input/assign.h"

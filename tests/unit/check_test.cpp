@@ -7,6 +7,8 @@
 
 #include "core/defines.h"
 #include "core/errors.h"
+#include "core/place.h"
+#include "core/rangecheck.h"
 #include "core/ssv.h"
 #include "input/check.h"
 #include "input/lex.h"

@@ -12,8 +12,10 @@
 #include "core/driver.h"
 #include "core/errors.h"
 #include "core/mainll.h"
+#include "core/options.h"
 #include "core/pagesel.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/place.h"
 #include "input/gram.tab.h"
 #include "input/ifclause.h"
 #include "input/lex.h"

@@ -5,6 +5,7 @@
 
 #include "core/defines.h"
 #include "core/mainll.h"
+#include "core/place.h"
 #include "input/lex.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "core/defines.h"
 #include "core/mainll.h"
+#include "core/place.h"
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/stuff.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/place.h"
 #include "input/lex.h"
 #include "text/charnames.h"
 #include "text/fonts.h"

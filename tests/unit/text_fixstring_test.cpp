@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 #include "text/charnames.h"

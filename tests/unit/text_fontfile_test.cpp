@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/errors.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 #include "text/charnames.h"

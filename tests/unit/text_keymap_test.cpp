@@ -10,6 +10,7 @@
 
 #include "core/defines.h"
 #include "core/errors.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 #include "text/ascii.h"

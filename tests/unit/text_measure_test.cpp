@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/pending.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"
 #include "text/charnames.h"

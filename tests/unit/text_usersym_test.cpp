@@ -9,6 +9,7 @@
 
 #include "core/defines.h"
 #include "core/errors.h"
+#include "core/place.h"
 #include "core/ssv.h"
 #include "input/check.h"
 #include "input/gram_state.h"
