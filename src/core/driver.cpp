@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/dump.h"
+#include "core/mainll.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/pagesel.h"
@@ -36,6 +37,7 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/scorecheck.h"
 #include "music/tie.h"
 #include "music/transpose.h"
 #include "vlayout/blockheights.h"
