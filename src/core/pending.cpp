@@ -24,9 +24,6 @@ void calc_block_heights() {}  // not built yet
 // ---- tablature ----
 void tab2tabnote() {}  // not built yet
 
-// ---- multirests ----
-void combine_rests(int) {}  // not built yet
-
 // ---- ties ----
 void tie() {}        // not built yet
 void tie_carry() {}  // not built yet
@@ -38,7 +35,9 @@ void extract(int, int) {}  // not built yet
 
 // ---- transposition, chord lists ----
 void transgroups() {}  // not built yet
-void makechords() {}   // not built yet
+
+// ---- voice combining (the end of the chord-list pass) ----
+void combine_voices() {}  // not built yet
 
 // ---- horizontal layout ----
 void setnotes() {}   // not built yet

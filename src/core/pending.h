@@ -26,9 +26,6 @@ void calc_block_heights();  // not built yet
 // ---- tablature ----
 void tab2tabnote();  // not built yet
 
-// ---- multirests ----
-void combine_rests(int min_meas);  // not built yet
-
 // ---- ties ----
 void tie();        // not built yet
 void tie_carry();  // not built yet
@@ -40,7 +37,9 @@ void extract(int start, int end);                           // not built yet
 
 // ---- transposition, chord lists ----
 void transgroups();  // not built yet
-void makechords();   // not built yet
+
+// ---- voice combining (the end of the chord-list pass) ----
+void combine_voices();  // not built yet
 
 // ---- horizontal layout ----
 void setnotes();   // not built yet

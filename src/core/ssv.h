@@ -198,6 +198,7 @@ extern int Tuning_used;         // the input used a non-standard accidental or t
 extern char *Alt_timesig_list;    // alternation in force, or NULL
 extern char *Next_alt_timesig;    // where the next measure's alternative begins
 extern short Tsig_visibility;     // visibility of the last `time` statement
+extern int Vcombused;           // 1 once a vcombine names two or more voices
 
 extern const char Defmarkorder[NUM_MARK];   // default stacking level by mark kind
 extern const char Dflt_timerep[];           // 4/4 in time-signature bytes

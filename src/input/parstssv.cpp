@@ -23,8 +23,6 @@
 #include "music/bar.h"
 #include "text/istring.h"
 
-int Vcombused = 0;
-
 // The standard guitar tuning of stafflines=tab, top string first.
 const STRINGINFO Guitar[6] = {
     {'e', 0, 0, 5}, {'b', 0, 0, 4}, {'g', 0, 0, 4},
