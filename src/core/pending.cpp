@@ -4,9 +4,6 @@
 #include "core/defines.h"
 
 // ---- parameter store: needs of the store from other services ----
-char *modify_chstr(char *string, int) { return string; }   // not built yet
-char *acc_trans(char *string) { return string; }           // not built yet
-char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
 
 
 // ---- grammar ----
@@ -32,9 +29,6 @@ void tie_carry() {}  // not built yet
 void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
 void extract(int, int) {}  // not built yet
 
-
-// ---- transposition, chord lists ----
-void transgroups() {}  // not built yet
 
 // ---- voice combining (the end of the chord-list pass) ----
 void combine_voices() {}  // not built yet
@@ -63,8 +57,4 @@ int Last_pagenum = 1;  // not built yet
 void gen_midi(const char *) {}  // not built yet
 
 
-// ---- music-line services and grammar state ----
-int accs_offset(const char *) { return 0; }             // not built yet
-
 // ---- grammar: families whose services are not built yet ----
-double cents2value(double) { return 1.0; }                 // not built yet

@@ -6,10 +6,6 @@
 struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
-// Chord-string services and the string-to-input-text conversion.
-char *modify_chstr(char *string, int modifier);   // not built yet
-char *tranchstr(char *chordstring, int staff);    // not built yet
-char *acc_trans(char *string);                    // not built yet
 
 // ---- services that bars and measure completion call ----
 struct MAINLL;
@@ -34,9 +30,6 @@ void tie_carry();  // not built yet
 void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
 void extract(int start, int end);                           // not built yet
 
-
-// ---- transposition, chord lists ----
-void transgroups();  // not built yet
 
 // ---- voice combining (the end of the chord-list pass) ----
 void combine_voices();  // not built yet
@@ -73,10 +66,5 @@ extern int Last_pagenum;    // not built yet
 void gen_midi(const char *filename);  // not built yet
 
 
-// ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
-int accs_offset(const char *acclist);                                     // not built yet
-
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
-// tuning ratios
-double cents2value(double cents);                // not built yet

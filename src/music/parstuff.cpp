@@ -24,6 +24,7 @@
 #include "input/gram_state.h"
 #include "input/lex.h"
 #include "text/charnames.h"
+#include "text/chordstr.h"
 #include "text/fonts.h"
 #include "text/istring.h"
 
