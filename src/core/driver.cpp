@@ -36,6 +36,7 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/tab2tabnote.h"
 #include "music/transpose.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {

@@ -18,9 +18,6 @@ int Firstpageside = 1;                                         // not built yet
 // ---- block heights ----
 void calc_block_heights() {}  // not built yet
 
-// ---- tablature ----
-void tab2tabnote() {}  // not built yet
-
 // ---- ties ----
 void tie() {}        // not built yet
 void tie_carry() {}  // not built yet

@@ -19,9 +19,6 @@ extern int Firstpageside;         // not built yet
 // ---- block heights ----
 void calc_block_heights();  // not built yet
 
-// ---- tablature ----
-void tab2tabnote();  // not built yet
-
 // ---- ties ----
 void tie();        // not built yet
 void tie_carry();  // not built yet
