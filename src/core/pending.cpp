@@ -27,8 +27,6 @@ void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = 
 void extract(int, int) {}  // not built yet
 
 
-// ---- voice combining (the end of the chord-list pass) ----
-void combine_voices() {}  // not built yet
 
 // ---- horizontal layout ----
 void setnotes() {}   // not built yet

@@ -28,8 +28,6 @@ void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
 void extract(int start, int end);                           // not built yet
 
 
-// ---- voice combining (the end of the chord-list pass) ----
-void combine_voices();  // not built yet
 
 // ---- horizontal layout ----
 void setnotes();   // not built yet
