@@ -37,7 +37,9 @@
 #include "music/parstuff.h"
 #include "music/phrase.h"
 #include "music/tab2tabnote.h"
+#include "music/tie.h"
 #include "music/transpose.h"
+#include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'c', " N", "combine N or more measures of rests into multirests"},

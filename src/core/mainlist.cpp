@@ -11,7 +11,11 @@ BLOCKHEAD Header, Footer, Header2, Footer2;
 BLOCKHEAD Leftheader, Rightheader, Leftfooter, Rightfooter;
 BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
 
+int CSSused = 0;
+int CSBused = 0;
 int CSSpass = 0;
+int Meas_num = 1;
+short Ped_snapshot[MAXSTAFFS + 1] = {};
 int Total_pages = 1;
 
 MAINLL *newMAINLLstruct(int structtype, int lineno)

@@ -15,13 +15,6 @@ int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
 void chk_vis_feed() {}                                         // not built yet
 int Firstpageside = 1;                                         // not built yet
 
-// ---- block heights ----
-void calc_block_heights() {}  // not built yet
-
-// ---- ties ----
-void tie() {}        // not built yet
-void tie_carry() {}  // not built yet
-
 // ---- measure extraction ----
 void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
 void extract(int, int) {}  // not built yet
@@ -42,7 +35,13 @@ void absvert() {}      // not built yet
 void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
+// ---- stems and beams ----
+
 // ---- PostScript output ----
+struct MAINLL;
+struct CLEFSIG;
+// The printer's measuring entry (declared in postscript/prclefsig.h).
+double pr_clefsig(MAINLL *, CLEFSIG *, int) { return 0.0; }  // not built yet
 void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet

@@ -16,13 +16,6 @@ int set_firstpageside(int side);  // not built yet
 void chk_vis_feed();              // not built yet
 extern int Firstpageside;         // not built yet
 
-// ---- block heights ----
-void calc_block_heights();  // not built yet
-
-// ---- ties ----
-void tie();        // not built yet
-void tie_carry();  // not built yet
-
 // ---- measure extraction ----
 void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
 void extract(int start, int end);                           // not built yet
@@ -51,7 +44,13 @@ struct ATEND_INFO {              // not built yet
 };
 extern ATEND_INFO Atend_info;    // not built yet
 
+// ---- stems and beams ----
+struct GRPSYL;
+// Stem length in steps that the group's stem needs.
+
 // ---- PostScript output ----
+// pr_clefsig, the printer's measuring entry, is declared in
+// postscript/prclefsig.h; its stub is in pending.cpp.
 void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet

@@ -12,7 +12,7 @@ struct BAR;
 struct STAFFSET;
 
 // The six strings of stafflines=tab, top string first.
-extern const STRINGINFO Guitar[6];
+// Guitar, the string table of a plain "tab" staff, is in core/ssv.h.
 
 // brace (21) and bracket (22): ranges of staffs with optional labels
 // (internal strings, converted here).

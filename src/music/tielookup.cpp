@@ -80,6 +80,17 @@ int acc_warning_applies(GRPSYL *gs_p, MAINLL *mll_p, const NOTE *target_p)
     return 1;
 }
 
+// Printable name of a string of the group's tablature staff; "?" for a
+// number the staff does not have.
+const char *tab_string_name(const GRPSYL *gs_p, int letter)
+{
+    SSV *ssv_p = svpath(gs_p->staffno, STAFFLINES);
+    if (ssv_p->strinfo != nullptr && letter >= 0 && letter < ssv_p->stafflines) {
+        return stringname(letter, gs_p->staffno);
+    }
+    return "?";
+}
+
 } // namespace
 
 NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret, int octave,
@@ -110,7 +121,14 @@ NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret, int 
                 continue;
             }
             if (is_tie) {
-                if (fret != -1 && (unsigned char)note_p->acclist[0] != fret) {
+                int to_fret = (unsigned char)note_p->acclist[0];
+                // A tie joins two sounds of one fret; another fret would
+                // silently lose the tie, so say so (a bent target has its
+                // own message below).
+                if (fret != -1 && to_fret != fret && note_p->octave == 0) {
+                    l_warning(gs_p->inputfile, gs_p->inputlineno,
+                              "can't do tie: fret %d on %s string differs from fret %d", to_fret,
+                              tab_string_name(gs_p, letter), fret);
                     return nullptr;
                 }
                 if (note_p->octave != 0) {
@@ -133,11 +151,7 @@ NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret, int 
     }
     if (what != nullptr) {
         if (tab) {
-            SSV *ssv_p = svpath(gs_p->staffno, STAFFLINES);
-            const char *name = (ssv_p->strinfo != nullptr && letter >= 0 &&
-                                letter < ssv_p->stafflines)
-                                   ? stringname(letter, gs_p->staffno)
-                                   : "?";
+            const char *name = tab_string_name(gs_p, letter);
             l_yyerror(gs_p->inputfile, gs_p->inputlineno, "can't do %s: %s string not in chord%s",
                       what, name, gs_p->nnotes == 0 ? " (in fact no strings at all)" : "");
         } else if (letter >= 'a' && letter <= 'g' && octave >= 0 && octave <= 9) {
@@ -148,50 +162,4 @@ NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret, int 
         }
     }
     return nullptr;
-}
-
-GRPSYL *find_to_group(MAINLL *mll_p, GRPSYL *gs_p, int voice, const char *what)
-{
-    if (voice == 0) {
-        return find_next_group(mll_p, gs_p, what);
-    }
-    GRPSYL *result_p = nullptr;
-    if (mll_p != nullptr && mll_p->str == S_STAFF && voice >= 1 && voice <= MAXVOICES) {
-        RATIONAL t = gs_p->fulltime;
-        for (GRPSYL *g_p = gs_p->prev; g_p != nullptr; g_p = g_p->prev) {
-            t = radd(t, g_p->fulltime);
-        }
-        RATIONAL start = Zero;
-        for (GRPSYL *g_p = mll_p->u.staff_p->groups_p[voice - 1]; g_p != nullptr;
-             g_p = g_p->next) {
-            if (EQ(start, t)) {
-                result_p = g_p;
-                break;
-            }
-            if (GT(start, t)) {
-                break;
-            }
-            if (g_p->next == nullptr && gs_p->next == nullptr) {
-                MAINLL *pos_p = mll_p;
-                result_p = nextgrpsyl(g_p, &pos_p);
-                break;
-            }
-            start = radd(start, g_p->fulltime);
-        }
-    }
-    if (result_p == nullptr && what != nullptr) {
-        l_yyerror(gs_p->inputfile, gs_p->inputlineno,
-                  "can't %s to voice %d; no chord at the correct time in that voice", what, voice);
-    }
-    return result_p;
-}
-
-GRPSYL *find_next_group(MAINLL *mll_p, GRPSYL *gs_p, const char *what)
-{
-    MAINLL *pos_p = mll_p;
-    GRPSYL *next_p = nextgrpsyl(gs_p, &pos_p);
-    if (next_p == nullptr && what != nullptr && mll_p != nullptr) {
-        l_warning(mll_p->inputfile, mll_p->inputlineno, "no chord to %s to", what);
-    }
-    return next_p;
 }

@@ -9,20 +9,19 @@
 #include <string>
 
 #include "core/accidentals.h"
+#include "core/acctable.h"
 #include "core/defines.h"
-#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/nav.h"
-#include "core/pending.h"
+#include "core/options.h"
 #include "core/range.h"
 #include "core/rational.h"
 #include "core/ssv.h"
 #include "core/stuff.h"
 #include "text/chordstr.h"
 #include "text/fonts.h"
-
 
 namespace {
 
@@ -143,22 +142,6 @@ int moved_octave(int letter, int octave, int number, int octaves)
     return octave + octaves + (number + letshift(letter) - 1 > 6 ? 1 : 0);
 }
 
-// The list of one standard accidental (letter of Acclets; 0 none).
-void set_std_acc(char *acclist, int letter)
-{
-    std::memset(acclist, 0, 8);
-    static constexpr struct {
-        char letter;
-        int code;
-    } codes[] = {{'n', 55}, {'#', 56}, {'&', 57}, {'x', 58}, {'B', 59}};
-    for (const auto &c : codes) {
-        if (c.letter == letter) {
-            acclist[0] = static_cast<char>(FONT_MUSIC0);
-            acclist[1] = static_cast<char>(c.code);
-        }
-    }
-}
-
 // Slur targets of a note move like the note.
 void translurto(const GRPSYL *gs_p, NOTE *note_p, int number, int octaves)
 {
@@ -215,7 +198,7 @@ void transnote(const GRPSYL *gs_p, NOTE *note_p, int type, int number, int octav
                      "note %c%s%d is transposed to have triple sharp or flat", old_letter,
                      oldacc, old_octave);
         }
-        set_std_acc(note_p->acclist, Acclets[a]);
+        standard_to_acclist(Acclets[a], note_p->acclist);
     }
 
     int octave = moved_octave(old_letter, old_octave, number, octaves);
@@ -265,11 +248,27 @@ void fixslurto(int staff, MAINLL *mll_p, int n, int o)
     }
 }
 
-// 1 when the score's accidentals table gives a standard accidental pitch
-// offsets of its own.
+// 1 when the score's accidentals table gives one of the five standard
+// accidentals pitch ratios of its own.
 int std_acc_redefined()
 {
-    return 0;
+    const char *name = Score.acctable;
+    if (name == nullptr) {
+        return 0;
+    }
+    for (const ACC_TABLE *t_p = Acc_contexts_list_p; t_p != nullptr; t_p = t_p->next) {
+        if (t_p->name == nullptr || std::strcmp(t_p->name, name) != 0) {
+            continue;
+        }
+        for (int i = 0; i < t_p->count; i++) {
+            if (t_p->info[i].font == FONT_MUSIC0 && t_p->info[i].code >= 55 &&
+                t_p->info[i].code <= 59) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    pfatal("parameter acctable=%s but cannot find that accidentals context", name);
 }
 
 // Records the interval of every staff and of the score where the pass stands.
@@ -422,7 +421,7 @@ void useaccs_note(STAFF *staff_p, MAINLL *mll_p, GRPSYL *gs_p, RATIONAL time, NO
         std::memcpy(c, entry, 8);
     } else {
         int p = circle_place(Circle, n_p->letter);
-        set_std_acc(c, p - key < 0 ? '#' : p - key > 6 ? '&' : 'n');
+        standard_to_acclist(p - key < 0 ? '#' : p - key > 6 ? '&' : 'n', c);
     }
     if (gs_p->grpvalue != ZERO && shown_by_first_group(staff_p, time, n_p)) {
         return;

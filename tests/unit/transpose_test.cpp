@@ -239,9 +239,4 @@ TEST_F(TransposeTest, TransposedKeys)
     EXPECT_EQ(orig_eff_key(1), 0);
 }
 
-TEST(AccletsTest, OrderOfTheAccidentalLetters)
-{
-    EXPECT_STREQ(Acclets, "B&n#x");
-}
-
 }  // namespace

@@ -17,7 +17,7 @@ cases = {
  "note-paren-octave-warns": ("1: 1c(4);\nbar\n", [(1, W, "parentheses around octave are extraneous; ignoring")], 0),
  "note-tie-on-rest": ("1: 1r~;\nbar\n", [(1, E, "can't tie a rest or space")], 1),
  "note-tie-without-note": ("1: 1~;\nbar\n", [(1, E, "no note specified for '~'")], 1),
- "note-to-voice-range": ("1: 1c~ to voice 4;\nbar\n", [(1, E, "to voice must be between 1 and 3")], 1),
+ "note-to-voice-range": ("1: 1c~ to voice 4;\nbar\n", [(1, E, "to voice must be between 1 and 3"), (1, W, "no chord to tie to")], 1),
  "note-bend-string-off-tab": ('1: 1c "1/2";\nbar\n', [(1, E, "bend string not allowed on non-tablature staff; use ^")], 1),
  # bad attributes
  "attr-cue-then-grace-warns": ("1: [cue;grace]8c;1d;\nbar\n", [(1, W, "both cue and grace specified; using last instance")], 0),
