@@ -23,11 +23,11 @@ SSV Voice[MAXSTAFFS][MAXVOICES];
 
 int Ssvs_equal = 1;
 int Ignore_staffscale = 0;
+int Vcombused = 0;
 int Tuning_used = 0;
 char *Alt_timesig_list = nullptr;
 char *Next_alt_timesig = nullptr;
 short Tsig_visibility = 1;
-int Vcombused = 0;
 
 const char Defmarkorder[NUM_MARK] = {1, 2, 3, 3, 3, 4, 5, 6, 7};
 const char Dflt_timerep[] = {4, 0x66, 4, 0};

@@ -194,6 +194,7 @@ extern SSV Voice[MAXSTAFFS][MAXVOICES];   // element [s-1][v-1]
 
 extern int Ssvs_equal;          // 1 while the store equals the saved copy
 extern int Ignore_staffscale;   // while 1, asgnssv leaves staffscale alone
+extern int Vcombused;           // 1 once a vcombine names two or more voices
 extern int Tuning_used;         // the input used a non-standard accidental or tuning
 
 // The alternating time signature in force, which saveparms keeps with the
@@ -201,7 +202,6 @@ extern int Tuning_used;         // the input used a non-standard accidental or t
 extern char *Alt_timesig_list;    // alternation in force, or NULL
 extern char *Next_alt_timesig;    // where the next measure's alternative begins
 extern short Tsig_visibility;     // visibility of the last `time` statement
-extern int Vcombused;           // 1 once a vcombine names two or more voices
 
 extern const char Defmarkorder[NUM_MARK];   // default stacking level by mark kind
 extern const char Dflt_timerep[];           // 4/4 in time-signature bytes

@@ -23,7 +23,6 @@
 #include "music/bar.h"
 #include "text/istring.h"
 
-
 namespace {
 
 // Builders: one list value is built at a time.

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/defines.h"
-#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/nav.h"
+#include "core/options.h"
 #include "core/rational.h"
 #include "core/ssv.h"
 #include "music/grpsyl.h"

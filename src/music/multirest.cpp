@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/defines.h"
-#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
+#include "core/options.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/stuff.h"
@@ -164,9 +164,25 @@ MAINLL *previous_bar(MAINLL *mll_p)
     return mll_p;
 }
 
-// Second walk: with timevis "y", a signature whose next measure is not a
-// multirest shows only its first alternative.
-void trim_alt_timesigs()
+// Every rest gets the coordinate array of its symbol.
+void add_rest_coords(STAFF *staff_p)
+{
+    for (GRPSYL *list_p : staff_p->groups_p) {
+        for (GRPSYL *gs_p = list_p; gs_p != nullptr; gs_p = gs_p->next) {
+            if (gs_p->grpcont == REST && gs_p->restc == nullptr) {
+                gs_p->restc = new (std::nothrow) float[NUMCTYPE]{};
+                if (gs_p->restc == nullptr) {
+                    l_no_mem(__FILE__, __LINE__);
+                }
+            }
+        }
+    }
+}
+
+// The walks after combining, made as one: with timevis "y", a signature
+// whose next measure is not a multirest shows only its first alternative;
+// and every rest gets its symbol's array.
+void trim_alt_timesigs_and_add_rest_coords()
 {
     initstructs();
     const char *rep_p = nullptr;        // string of the record that last set time
@@ -174,6 +190,7 @@ void trim_alt_timesigs()
     bool next_staff_known = false;
     for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
         if (mll_p->str == S_STAFF) {
+            add_rest_coords(mll_p->u.staff_p);
             next_staff_known = false;
             continue;
         }
@@ -210,26 +227,6 @@ void trim_alt_timesigs()
     }
 }
 
-// Third walk: every rest gets the coordinate array of its symbol.
-void add_rest_coords()
-{
-    for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
-        if (mll_p->str != S_STAFF) {
-            continue;
-        }
-        for (GRPSYL *list_p : mll_p->u.staff_p->groups_p) {
-            for (GRPSYL *gs_p = list_p; gs_p != nullptr; gs_p = gs_p->next) {
-                if (gs_p->grpcont == REST && gs_p->restc == nullptr) {
-                    gs_p->restc = new (std::nothrow) float[NUMCTYPE]{};
-                    if (gs_p->restc == nullptr) {
-                        l_no_mem(__FILE__, __LINE__);
-                    }
-                }
-            }
-        }
-    }
-}
-
 }  // namespace
 
 int check_all_rests(STAFF *staff_p, int count)
@@ -258,6 +255,12 @@ int check_all_rests(STAFF *staff_p, int count)
     }
     for (int v = 0; v < MAXVOICES; v++) {
         if (visible_voice(s, v + 1) == 0) {
+            // An unseen voice may hold anything, but a multirest there
+            // still counts its measures: such a measure is never merged.
+            const GRPSYL *gs_p = staff_p->groups_p[v];
+            if (gs_p != nullptr && gs_p->basictime < -1) {
+                return 0;
+            }
             continue;
         }
         for (const GRPSYL *gs_p = staff_p->groups_p[v]; gs_p != nullptr; gs_p = gs_p->next) {
@@ -460,7 +463,6 @@ void combine_rests(int min_meas)
     }
     do_combine(run.start_p, run.end_p, run.count, min);
 
-    trim_alt_timesigs();
-    add_rest_coords();
+    trim_alt_timesigs_and_add_rest_coords();
     end_tag_moves();
 }

@@ -2,6 +2,7 @@
 #include "music/tagmove.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/defines.h"
