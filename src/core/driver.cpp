@@ -308,7 +308,9 @@ extern "C" int yywrap()
     if (yyin != nullptr) {
         Curr_filename = name;
         optind++;
+        // The line feed that ended the previous file must not count here.
         yylineno = 1;
+        Lineno_increment = 0;
         return 0;
     }
     std::string base(name);
@@ -321,6 +323,7 @@ extern "C" int yywrap()
                 Curr_filename = new_text(tryname);
                 optind++;
                 yylineno = 1;
+                Lineno_increment = 0;
                 return 0;
             }
         }
