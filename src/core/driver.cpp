@@ -38,6 +38,7 @@
 #include "music/parstuff.h"
 #include "music/phrase.h"
 #include "music/scorecheck.h"
+#include "music/tab2tabnote.h"
 #include "music/tie.h"
 #include "music/transpose.h"
 #include "vlayout/blockheights.h"
