@@ -147,7 +147,7 @@ void set_staffset(int var, MAINLL *mll_p)
     used_check(mll_p, var, name);
     if (ok) {
         ssv_p->used[var] = 1;
-        asgnssv(ssv_p);
+        apply_at_once(ssv_p);
     }
 }
 
@@ -334,7 +334,7 @@ void set_beamlist(MAINLL *mll_p)
         ssv_p->subbeamstlist = nullptr;
     }
     ssv_p->used[BEAMSTYLE] = 1;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void add_tab_string_info(int letter, int accidental, int nticks, int octave, SSV *ssv_p)
@@ -451,7 +451,7 @@ void chk_tab(MAINLL *mll_p)
         l_yyerror(Curr_filename, yylineno,
                   "staff %d before a tablature staff must be a 5-line staff", s);
     }
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_key(int count, int accidental, int minor, MAINLL *mll_p)
@@ -470,7 +470,7 @@ void assign_key(int count, int accidental, int minor, MAINLL *mll_p)
     ssv_p->sharps = (short)(accidental == '#' ? count : -count);
     ssv_p->used[KEY] = 1;
     ssv_p->is_minor = (short)minor;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_key_letter(int letter, int accidental, int minor, MAINLL *mll_p)
@@ -525,7 +525,7 @@ void assign_transpose(int var, int direction, int type, int number, MAINLL *mll_
         ssv_p->addtransnum = (short)(number * direction);
     }
     ssv_p->used[var] = 1;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_vscheme(int number, int qualifier, MAINLL *mll_p)
@@ -552,7 +552,7 @@ void assign_vscheme(int number, int qualifier, MAINLL *mll_p)
     SSV *ssv_p = mll_p->u.ssv_p;
     ssv_p->vscheme = (short)(number == 1 ? V_1 : (number - 2) * 2 + qualifier);
     ssv_p->used[VSCHEME] = 1;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_vcombine(int qualifier, MAINLL *mll_p)
