@@ -27,7 +27,6 @@ void extract(int, int) {}  // not built yet
 void combine_voices() {}  // not built yet
 
 // ---- horizontal layout ----
-void setnotes() {}   // not built yet
 void setgrps() {}    // not built yet
 void restsyl() {}    // not built yet
 void abshorz() {}    // not built yet

@@ -28,7 +28,6 @@ void extract(int start, int end);                           // not built yet
 void combine_voices();  // not built yet
 
 // ---- horizontal layout ----
-void setnotes();   // not built yet
 void setgrps();    // not built yet
 void restsyl();    // not built yet
 void abshorz();    // not built yet
