@@ -37,7 +37,6 @@ void makechords();   // not built yet
 
 // ---- horizontal layout ----
 void setnotes();   // not built yet
-void setgrps();    // not built yet
 void restsyl();    // not built yet
 void abshorz();    // not built yet
 void beamstem();   // not built yet
@@ -59,6 +58,11 @@ extern ATEND_INFO Atend_info;    // not built yet
 
 // ---- stems and beams ----
 struct GRPSYL;
+// ---- layout queries of the printer ----
+struct NOTE;
+// Fret and bend of a tablature note as internal strings.
+char *fret_string(NOTE *note_p, GRPSYL *gs_p);  // not built yet
+char *bend_string(NOTE *note_p);                // not built yet
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
