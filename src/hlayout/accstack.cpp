@@ -502,7 +502,7 @@ int applyaccs(GRPSYL *groups[], int count)
         }
         for (int n = 0; n < g_p->nnotes; n++) {
             NOTE *note_p = &g_p->notelist[n];
-            double hh = height(note_p->headfont, notesize_pts(note_p), note_p->headchar) / 2.0;
+            double hh = head_height(note_p) / 2.0;
             add_rect(note_p->c[RY] + hh + ONE_POINT, note_p->c[RY] - hh - ONE_POINT,
                      g_p->c[RX] + notehorz(g_p, note_p, RE), g_p->c[RX] + notehorz(g_p, note_p, RW));
             css_alter_vert(note_p);

@@ -134,6 +134,22 @@ double tabstr_width(const char *string)
 
 }  // namespace
 
+double head_width(const NOTE *note_p)
+{
+    if (note_p->headfont < FONT_MUSIC0 || note_p->headfont > FONT_MUSIC2) {
+        return 0.0;
+    }
+    return width(note_p->headfont, headsize(note_p), note_p->headchar);
+}
+
+double head_height(const NOTE *note_p)
+{
+    if (note_p->headfont < FONT_MUSIC0 || note_p->headfont > FONT_MUSIC2) {
+        return 0.0;
+    }
+    return height(note_p->headfont, headsize(note_p), note_p->headchar);
+}
+
 void procbunch(NOTETABLE &rows, MAINLL *mll_p, STAFF *staff_p, GRPSYL *gs1_p, GRPSYL *gs2_p)
 {
     if (is_tab_staff(gs1_p->staffno)) {
@@ -189,9 +205,9 @@ void procbunch(NOTETABLE &rows, MAINLL *mll_p, STAFF *staff_p, GRPSYL *gs1_p, GR
         if (note_p == nullptr) {
             continue;
         }
-        rows[r].width = (float)width(note_p->headfont, headsize(note_p), note_p->headchar);
+        rows[r].width = (float)head_width(note_p);
         W1 = std::max<double>(W1, rows[r].width);
-        H1 = std::max(H1, height(note_p->headfont, headsize(note_p), note_p->headchar));
+        H1 = std::max(H1, head_height(note_p));
     }
     bool stem1 = gs1_p->basictime > 1;
     gs1_p->stemx = (float)(!stem1 ? 0.0 : gs1_p->stemdir == UP ? W1 / 2.0 : -W1 / 2.0);
@@ -213,10 +229,10 @@ void procbunch(NOTETABLE &rows, MAINLL *mll_p, STAFF *staff_p, GRPSYL *gs1_p, GR
                 continue;
             }
             if (rows[r].first == nullptr) {
-                rows[r].width = (float)width(note_p->headfont, headsize(note_p), note_p->headchar);
+                rows[r].width = (float)head_width(note_p);
             }
             W2 = std::max<double>(W2, rows[r].width);
-            H2 = std::max(H2, height(note_p->headfont, headsize(note_p), note_p->headchar));
+            H2 = std::max(H2, head_height(note_p));
         }
         bool stem2 = gs2_p->basictime > 1;
         gs2_p->stemx = (float)(!stem2 ? 0.0 : gs2_p->stemdir == UP ? W2 / 2.0 : -W2 / 2.0);

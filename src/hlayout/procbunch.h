@@ -8,6 +8,7 @@
 
 struct GRPSYL;
 struct MAINLL;
+struct NOTE;
 struct STAFF;
 
 // Overlap of two note heads that touch across a stem.
@@ -17,6 +18,11 @@ constexpr double ONE_POINT = 1.0 / 72.0;
 // Codes of music font 117 that the placement measures.
 constexpr int DOT_CODE = 54;
 constexpr int UPFLAG_CODE = 39;
+
+// Width and height of a note's head at its size (7 points for a cue-size
+// note, else 12); a note whose head is not chosen yet has none.
+double head_width(const NOTE *note_p);
+double head_height(const NOTE *note_p);
 
 // Heads, dots, accidentals, parentheses, west and east of the groups in
 // the table (gs2_p NULL for one group).
