@@ -51,8 +51,8 @@ ATEND_INFO Atend_info;  // not built yet
 namespace {
 char Empty_tabstr[3] = {};  // an empty internal string: font byte 0
 }
-char *fret_string(NOTE *, GRPSYL *) { return Empty_tabstr; }  // not built yet
-char *bend_string(NOTE *) { return Empty_tabstr; }             // not built yet
+char *fret_string(const NOTE *, const GRPSYL *) { return Empty_tabstr; }  // not built yet
+char *bend_string(const NOTE *) { return Empty_tabstr; }                     // not built yet
 
 // ---- PostScript output ----
 struct MAINLL;

@@ -60,8 +60,8 @@ struct GRPSYL;
 // ---- layout queries of the printer ----
 struct NOTE;
 // Fret and bend of a tablature note as internal strings.
-char *fret_string(NOTE *note_p, GRPSYL *gs_p);  // not built yet
-char *bend_string(NOTE *note_p);                // not built yet
+char *fret_string(const NOTE *note_p, const GRPSYL *gs_p);  // not built yet
+char *bend_string(const NOTE *note_p);                      // not built yet
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
