@@ -503,3 +503,37 @@ TEST(Accstack, RightParenthesisStartsBeyondTheDots)
     // Its left parenthesis stands at xlimit: -0.0698889 - width of "(".
     EXPECT_NEAR(g->notelist[0].lparenwest, -0.0698889 - width(FONT_TR, 12, '('), EPS);
 }
+
+TEST(Procbunch, WithListSide)
+{
+    struct Case {
+        const char *what;
+        int vscheme, pvno, stemdir, stemto;
+        bool other_space;
+        int want;
+    } cases[] = {
+        {"one voice", V_1, 1, UP, CS_SAME, false, 1},
+        {"2o upper, stem up: stem side", V_2OPSTEM, 1, UP, CS_SAME, false, 0},
+        {"2o upper, stem down: head side", V_2OPSTEM, 1, DOWN, CS_SAME, false, 1},
+        {"2o lower, stem down", V_2OPSTEM, 2, DOWN, CS_SAME, false, 0},
+        {"3o voice 3 as one voice", V_3OPSTEM, 3, UP, CS_SAME, false, 1},
+        {"2f beside notes as 2o", V_2FREESTEM, 1, UP, CS_SAME, false, 0},
+        {"2f beside space as one voice", V_2FREESTEM, 1, UP, CS_SAME, true, 1},
+        {"cross-staff above, stem up", V_2OPSTEM, 1, UP, CS_ABOVE, false, 1},
+        {"cross-staff below, stem up", V_2OPSTEM, 1, UP, CS_BELOW, false, 0},
+    };
+    for (auto &c : cases) {
+        setup();
+        Score.vscheme = (short)c.vscheme;
+        Store st;
+        GRPSYL *g = group(st, c.pvno == 3 ? 3 : c.pvno, {0}, c.stemdir);
+        g->pvno = (short)c.pvno;
+        g->stemto = (short)c.stemto;
+        GRPSYL *other = group(st, 2, {-4}, DOWN);
+        if (c.other_space) {
+            other->grpcont = SPACE;
+        }
+        setwithside(g, other, nullptr);
+        EXPECT_EQ(g->normwith, c.want) << c.what;
+    }
+}
