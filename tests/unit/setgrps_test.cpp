@@ -67,8 +67,8 @@ GRPSYL *group(Store &st, int vno, std::vector<int> steps, int stemdir, int basic
         n.c = st.coords.back().data();
         n.stepsup = (short)steps[i];
         int pos = steps[i] + 34;  // c of octave 0 is 0
-        n.letter = "cdefgab"[pos % 7];
-        n.octave = pos / 7;
+        n.letter = "cdefgab"[(pos % 7 + 7) % 7];
+        n.octave = pos >= 0 ? pos / 7 : -1;
         n.headfont = FONT_MUSIC0;
         n.headchar = basictime == 2 ? HALF_HEAD : basictime == 0 ? DBLWHOLE_HEAD : QUARTER_HEAD;
         n.c[RY] = steps[i] / 24.0f;
