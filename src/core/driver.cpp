@@ -38,6 +38,8 @@
 #include "music/parstuff.h"
 #include "music/phrase.h"
 #include "music/tie.h"
+#include "music/transpose.h"
+#include "hlayout/setnotes.h"
 #include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {

@@ -4,9 +4,6 @@
 #include "core/defines.h"
 
 // ---- parameter store: needs of the store from other services ----
-char *modify_chstr(char *string, int) { return string; }   // not built yet
-char *acc_trans(char *string) { return string; }           // not built yet
-char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
 
 
 // ---- grammar ----
@@ -26,14 +23,10 @@ void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = 
 void extract(int, int) {}  // not built yet
 
 
-// ---- transposition, chord lists ----
-void transgroups() {}  // not built yet
-
 // ---- voice combining (the end of the chord-list pass) ----
 void combine_voices() {}  // not built yet
 
 // ---- horizontal layout ----
-void setnotes() {}   // not built yet
 void restsyl() {}    // not built yet
 void abshorz() {}    // not built yet
 void beamstem() {}   // not built yet
@@ -46,13 +39,6 @@ void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
-
-// ---- layout queries of the printer ----
-namespace {
-char Empty_tabstr[3] = {};  // an empty internal string: font byte 0
-}
-char *fret_string(const NOTE *, const GRPSYL *) { return Empty_tabstr; }  // not built yet
-char *bend_string(const NOTE *) { return Empty_tabstr; }                     // not built yet
 
 // ---- PostScript output ----
 struct MAINLL;

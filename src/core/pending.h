@@ -6,10 +6,6 @@
 struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
-// Chord-string services and the string-to-input-text conversion.
-char *modify_chstr(char *string, int modifier);   // not built yet
-char *tranchstr(char *chordstring, int staff);    // not built yet
-char *acc_trans(char *string);                    // not built yet
 
 // ---- services that bars and measure completion call ----
 struct MAINLL;
@@ -28,14 +24,10 @@ void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
 void extract(int start, int end);                           // not built yet
 
 
-// ---- transposition, chord lists ----
-void transgroups();  // not built yet
-
 // ---- voice combining (the end of the chord-list pass) ----
 void combine_voices();  // not built yet
 
 // ---- horizontal layout ----
-void setnotes();   // not built yet
 void restsyl();    // not built yet
 void abshorz();    // not built yet
 void beamstem();   // not built yet
@@ -57,11 +49,6 @@ extern ATEND_INFO Atend_info;    // not built yet
 
 // ---- stems and beams ----
 struct GRPSYL;
-// ---- layout queries of the printer ----
-struct NOTE;
-// Fret and bend of a tablature note as internal strings.
-char *fret_string(const NOTE *note_p, const GRPSYL *gs_p);  // not built yet
-char *bend_string(const NOTE *note_p);                      // not built yet
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----

@@ -24,6 +24,7 @@
 #include "input/gram_state.h"
 #include "input/lex.h"
 #include "text/charnames.h"
+#include "text/chordstr.h"
 #include "text/fonts.h"
 #include "text/istring.h"
 
@@ -341,6 +342,13 @@ char *pad_string(char *string, int modifier)
     const char *text = plain_text(string);
     for (const char *p = text; *p != '\0'; p++) {
         if (*p == '\\') {
+            // A character name may hold ':' (the scanner's names for
+            // accented letters do); it toggles nothing.
+            const char *close = p[1] == '(' ? std::strchr(p + 2, ')') : nullptr;
+            if (close != nullptr) {
+                p = close;
+                continue;
+            }
             if (p[1] == ':' && !plain_colon) {
                 toggles++;
             }
