@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/dump.h"
+#include "core/mainll.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/pagesel.h"
@@ -37,6 +38,7 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/scorecheck.h"
 #include "music/tie.h"
 #include "music/transpose.h"
 #include "hlayout/setnotes.h"
@@ -309,7 +311,9 @@ extern "C" int yywrap()
     if (yyin != nullptr) {
         Curr_filename = name;
         optind++;
+        // The line feed that ended the previous file must not count here.
         yylineno = 1;
+        Lineno_increment = 0;
         return 0;
     }
     std::string base(name);
@@ -322,6 +326,7 @@ extern "C" int yywrap()
                 Curr_filename = new_text(tryname);
                 optind++;
                 yylineno = 1;
+                Lineno_increment = 0;
                 return 0;
             }
         }

@@ -10,11 +10,6 @@
 
 // ---- services that bars and measure completion call ----
 
-// ---- whole-score checks and feeds ----
-int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
-void chk_vis_feed() {}                                         // not built yet
-int Firstpageside = 1;                                         // not built yet
-
 // ---- tablature ----
 void tab2tabnote() {}  // not built yet
 

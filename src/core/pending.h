@@ -11,11 +11,6 @@ struct SSV;
 struct MAINLL;
 struct BAR;
 
-// ---- whole-score checks and feeds ----
-int set_firstpageside(int side);  // not built yet
-void chk_vis_feed();              // not built yet
-extern int Firstpageside;         // not built yet
-
 // ---- tablature ----
 void tab2tabnote();  // not built yet
 
