@@ -537,3 +537,20 @@ TEST(Procbunch, WithListSide)
         EXPECT_EQ(g->normwith, c.want) << c.what;
     }
 }
+
+TEST(Accstack, ApplyaccsSkipsPitchesOutsideItsStepTable)
+{
+    // The step table covers octaves 0 to 9; a note beyond it is left out
+    // instead of indexing past the table.
+    setup();
+    Store st;
+    GRPSYL *a = group(st, 1, {0}, UP, 4, "#");
+    GRPSYL *b = group(st, 2, {-2}, DOWN, 4, "#");
+    a->accs_placed = b->accs_placed = 0;
+    a->notelist[0].octave = 12;
+    b->notelist[0].octave = -3;
+    place_alone(a);
+    place_alone(b);
+    GRPSYL *groups[] = {a, b};
+    EXPECT_EQ(applyaccs(groups, 2), 0);
+}
