@@ -60,8 +60,4 @@ int Last_pagenum = 1;  // not built yet
 void gen_midi(const char *) {}  // not built yet
 
 
-// ---- music-line services and grammar state ----
-int accs_offset(const char *) { return 0; }             // not built yet
-
 // ---- grammar: families whose services are not built yet ----
-double cents2value(double) { return 1.0; }                 // not built yet

@@ -70,10 +70,5 @@ extern int Last_pagenum;    // not built yet
 void gen_midi(const char *filename);  // not built yet
 
 
-// ---- music-line services and grammar state (used by input/noteopts, music/grpsyl) ----
-int accs_offset(const char *acclist);                                     // not built yet
-
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
-// tuning ratios
-double cents2value(double cents);                // not built yet

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "core/accidentals.h"
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/groups.h"

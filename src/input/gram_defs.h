@@ -4,12 +4,7 @@
 // grids, headshapes and keymap contexts.
 #pragma once
 
-// One accidental symbol of an accidentals table.
-struct ACC_ENTRY {
-    int font = 0;                 // font of the symbol
-    int code = 0;                 // its code in that font
-    float offsets[7] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};  // letters a..g; -1 not given
-};
+#include "core/accidentals.h"   // ACC_ENTRY, one accidental symbol of a table
 
 // One accidentals context.
 struct ACC_TABLE {

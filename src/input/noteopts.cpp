@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/accidentals.h"
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/groups.h"
