@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/dump.h"
+#include "core/mainll.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/pagesel.h"
@@ -34,6 +35,7 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/scorecheck.h"
 #include "music/tie.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {

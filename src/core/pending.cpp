@@ -13,11 +13,6 @@ char *tranchstr(char *chordstring, int) { return chordstring; }  // not built ye
 
 // ---- services that bars and measure completion call ----
 
-// ---- whole-score checks and feeds ----
-int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
-void chk_vis_feed() {}                                         // not built yet
-int Firstpageside = 1;                                         // not built yet
-
 // ---- block heights ----
 void calc_block_heights() {}  // not built yet
 

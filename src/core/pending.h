@@ -15,11 +15,6 @@ char *acc_trans(char *string);                    // not built yet
 struct MAINLL;
 struct BAR;
 
-// ---- whole-score checks and feeds ----
-int set_firstpageside(int side);  // not built yet
-void chk_vis_feed();              // not built yet
-extern int Firstpageside;         // not built yet
-
 // ---- block heights ----
 void calc_block_heights();  // not built yet
 
