@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/driver.h"
+#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"

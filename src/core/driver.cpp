@@ -37,6 +37,8 @@
 #include "music/phrase.h"
 #include "music/scorecheck.h"
 #include "music/tie.h"
+#include "music/transpose.h"
+#include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'c', " N", "combine N or more measures of rests into multirests"},

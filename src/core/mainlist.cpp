@@ -13,7 +13,11 @@ BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
 int Gotheadfoot = 0;
 int Firstpageside = 2;
 
+int CSSused = 0;
+int CSBused = 0;
 int CSSpass = 0;
+int Meas_num = 1;
+short Ped_snapshot[MAXSTAFFS + 1] = {};
 int Total_pages = 1;
 
 MAINLL *newMAINLLstruct(int structtype, int lineno)

@@ -233,8 +233,17 @@ extern int Gotheadfoot;
 // from set_firstpageside before any block height or page is worked out).
 extern int Firstpageside;
 
+extern int CSSused;       // some group has a cross-staff stem (set while parsing)
+extern int CSBused;       // some beam crosses staffs (set while parsing)
 extern int CSSpass;       // 1 once the cross-staff pass reruns the stem pass
 extern int Total_pages;   // pages of the piece (1 until the layout counts them)
+// While parsing: the number of the measure after the next bar (from 1).
+// While printing: the measure number printed at score starts, set to 1 at
+// the start of each print walk and kept up to date at every bar.
+extern int Meas_num;
+// Pedal states at a first ending: [0] YES while a snapshot is held, [s] YES
+// when staff s had its pedal down; cleared at the start of every walk.
+extern short Ped_snapshot[MAXSTAFFS + 1];
 
 // A new zeroed record of type T; running out of memory ends the run with
 // the place of the call.  Records made so live until exit.

@@ -17,6 +17,8 @@ std::vector<short> Factors;   // exponents of the last n factored
 int Factored = -1;
 }
 
+const int Letshift[7] = {5, 6, 0, 1, 2, 3, 4};
+
 int drmo(int n)
 {
     if (n == 0) {
@@ -93,30 +95,19 @@ int index_type(int index)
     }
 }
 
-char *mnum_string(char *buf, int bufsize, int num)
+std::string mnum_string(int num)
 {
-    std::string text;
+    std::string text = std::to_string(num);
     switch (Score.measnumstyle) {
-    case 1: text = "\\[" + std::to_string(num) + "\\]"; break;
-    case 2: text = "\\{" + std::to_string(num) + "\\}"; break;
-    default: text = std::to_string(num); break;
+    case 1: text = "\\[" + text + "\\]"; break;
+    case 2: text = "\\{" + text + "\\}"; break;
+    default: break;
     }
-    // Two header bytes, the text and its terminator; the converted string
-    // is never longer than the raw one.
-    if (buf == nullptr || bufsize < (int)text.size() + 3) {
-        pfatal("buffer too small for measure number %d", num);
-    }
-    buf[0] = 0;
-    buf[1] = 0;
-    std::memcpy(buf + 2, text.c_str(), text.size() + 1);
-    char *result = fix_string(buf, Score.measnumfamily + Score.measnumfont, Score.measnumsize,
-                              nullptr, -1);
-    if (result != buf) {
-        // fix_string may hand back a new string; keep the caller's buffer.
-        size_t len = std::strlen(result + 2) + 3;
-        if ((int)len <= bufsize) {
-            std::memmove(buf, result, len);
-        }
-    }
-    return buf;
+    // Two header bytes, then the raw text; fix_string converts it in place
+    // and the converted text is never longer than the raw one.
+    std::vector<char> buf(text.size() + 3, 0);
+    std::memcpy(buf.data() + 2, text.c_str(), text.size() + 1);
+    fix_string(buf.data(), Score.measnumfamily + Score.measnumfont, Score.measnumsize,
+               nullptr, -1);
+    return std::string(buf.data(), 2 + std::strlen(buf.data() + 2));
 }

@@ -18,6 +18,7 @@
 #include "core/symtbl.h"
 #include "text/ascii.h"
 #include "text/charnames.h"
+#include "text/chordstr.h"
 #include "text/fonts.h"
 #include "text/istring.h"
 

@@ -4,17 +4,12 @@
 #include "core/defines.h"
 
 // ---- parameter store: needs of the store from other services ----
-char *modify_chstr(char *string, int) { return string; }   // not built yet
-char *acc_trans(char *string) { return string; }           // not built yet
-char *tranchstr(char *chordstring, int) { return chordstring; }  // not built yet
 
 
 // ---- grammar ----
 
 // ---- services that bars and measure completion call ----
 
-// ---- block heights ----
-void calc_block_heights() {}  // not built yet
 
 // ---- tablature ----
 void tab2tabnote() {}  // not built yet
@@ -28,7 +23,6 @@ void extract(int, int) {}  // not built yet
 
 
 // ---- transposition, chord lists ----
-void transgroups() {}  // not built yet
 void makechords() {}   // not built yet
 
 // ---- horizontal layout ----
@@ -45,7 +39,13 @@ void absvert() {}      // not built yet
 void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
+// ---- stems and beams ----
+
 // ---- PostScript output ----
+struct MAINLL;
+struct CLEFSIG;
+// The printer's measuring entry (declared in postscript/prclefsig.h).
+double pr_clefsig(MAINLL *, CLEFSIG *, int) { return 0.0; }  // not built yet
 void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet

@@ -6,17 +6,11 @@
 struct SSV;
 
 // ---- parameter store: needs of the store from other services ----
-// Chord-string services and the string-to-input-text conversion.
-char *modify_chstr(char *string, int modifier);   // not built yet
-char *tranchstr(char *chordstring, int staff);    // not built yet
-char *acc_trans(char *string);                    // not built yet
 
 // ---- services that bars and measure completion call ----
 struct MAINLL;
 struct BAR;
 
-// ---- block heights ----
-void calc_block_heights();  // not built yet
 
 // ---- tablature ----
 void tab2tabnote();  // not built yet
@@ -30,7 +24,6 @@ void extract(int start, int end);                           // not built yet
 
 
 // ---- transposition, chord lists ----
-void transgroups();  // not built yet
 void makechords();   // not built yet
 
 // ---- horizontal layout ----
@@ -55,7 +48,13 @@ struct ATEND_INFO {              // not built yet
 };
 extern ATEND_INFO Atend_info;    // not built yet
 
+// ---- stems and beams ----
+struct GRPSYL;
+// Stem length in steps that the group's stem needs.
+
 // ---- PostScript output ----
+// pr_clefsig, the printer's measuring entry, is declared in
+// postscript/prclefsig.h; its stub is in pending.cpp.
 void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet

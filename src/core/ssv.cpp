@@ -12,6 +12,11 @@
 #include "core/staffscale.h"
 #include "text/keymap.h"
 
+const STRINGINFO Guitar[6] = {
+    {'e', 0, 0, 5}, {'b', 0, 0, 4}, {'g', 0, 0, 4},
+    {'d', 0, 0, 4}, {'a', 0, 0, 3}, {'e', 0, 1, 3},
+};
+
 SSV Score;
 SSV Staff[MAXSTAFFS];
 SSV Voice[MAXSTAFFS][MAXVOICES];

@@ -32,6 +32,9 @@ struct STRINGINFO {
     short octave = 0;
 };
 
+// The standard guitar tuning of stafflines=tab, top string first.
+extern const STRINGINFO Guitar[6];
+
 // One item of an additive time value (negative items are subtracted).
 struct TIMELIST {
     RATIONAL fulltime;

@@ -4,18 +4,7 @@
 // grids, headshapes and keymap contexts.
 #pragma once
 
-#include "core/accidentals.h"   // ACC_ENTRY, one accidental symbol of a table
-
-// One accidentals context.
-struct ACC_TABLE {
-    char *name = nullptr;
-    ACC_ENTRY *info = nullptr;
-    int count = 0;
-    int room = 0;
-    ACC_TABLE *next = nullptr;    // next (older) table
-};
-
-extern ACC_TABLE *Acc_contexts_list_p;  // newest first
+#include "core/acctable.h"   // ACC_TABLE and the list of accidentals contexts
 
 // 1 when an accidentals context of that name was defined.
 int find_acctable(const char *name);

@@ -45,8 +45,6 @@ int Item_count = 0;
 int Max_items = 0;
 char Curr_accs[8] = {};
 int Acc_offset = 0;
-int CSSused = 0;
-int CSBused = 0;
 
 namespace {
 

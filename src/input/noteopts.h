@@ -78,6 +78,7 @@
 //   "error T_NEWLINE" recovery ....... ml_syntax_error_reset
 //   a location tag check .............. var_valid (uses Defining_multiple, Chord_at_a_time)
 #pragma once
+#include "core/mainll.h"
 #include "core/rational.h"
 
 struct GRPSYL;
@@ -103,8 +104,7 @@ extern int Item_count;              // marks in it
 extern int Max_items;               // room in it
 extern char Curr_accs[8];           // accidentals of the note being read
 extern int Acc_offset;              // next free byte of Curr_accs
-extern int CSSused;                 // some group has a cross-staff stem
-extern int CSBused;                 // some beam crosses staffs
+// CSSused and CSBused (cross-staff stems and beams seen) are in core/mainll.h.
 
 // Paren codes of ml_note.
 constexpr int ML_NOPAREN = 0;

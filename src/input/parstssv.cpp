@@ -25,12 +25,6 @@
 
 int Vcombused = 0;
 
-// The standard guitar tuning of stafflines=tab, top string first.
-const STRINGINFO Guitar[6] = {
-    {'e', 0, 0, 5}, {'b', 0, 0, 4}, {'g', 0, 0, 4},
-    {'d', 0, 0, 4}, {'a', 0, 0, 3}, {'e', 0, 1, 3},
-};
-
 namespace {
 
 // Builders: one list value is built at a time.

@@ -13,7 +13,7 @@ struct STAFFSET;
 
 extern int Vcombused;  // 1 once a vcombine names two or more voices
 // The six strings of stafflines=tab, top string first.
-extern const STRINGINFO Guitar[6];
+// Guitar, the string table of a plain "tab" staff, is in core/ssv.h.
 
 // brace (21) and bracket (22): ranges of staffs with optional labels
 // (internal strings, converted here).

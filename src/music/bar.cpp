@@ -45,7 +45,6 @@
 
 int Got_group = 0;
 int Got_multirest = 0;
-int Meas_num = 1;
 int Endingloc = NOITEM;
 int Got_ending = 0;
 int Linetype = LINE_NORMAL;

@@ -29,6 +29,7 @@
 //              each message.
 #pragma once
 
+#include "core/mainll.h"
 #include "core/rational.h"
 
 struct MAINLL;
@@ -37,7 +38,7 @@ struct GRPSYL;
 // Measure state, reset at every bar.
 extern int Got_group;      // 1 once a music line was linked in this measure
 extern int Got_multirest;  // 0 none; 1 multirest measure; 2 mix error reported
-extern int Meas_num;       // number of the measure after the next bar (from 1)
+// Meas_num, the number of the measure after the next bar, is in core/mainll.h.
 
 // Bar-line parser state.
 extern int Endingloc;      // place of the next bar in a run of endings

@@ -24,6 +24,7 @@
 #include "input/gram_state.h"
 #include "input/lex.h"
 #include "text/charnames.h"
+#include "text/chordstr.h"
 #include "text/fonts.h"
 #include "text/istring.h"
 
@@ -51,7 +52,6 @@ STUFF *Tail_stufflist_p = nullptr;
 TIL_INFO *Til_info_list_p = nullptr; // newest first
 int Multi_adjust = 0;
 int Pedal_state[MAXSTAFFS + 1] = {};
-int Ped_snapshot[MAXSTAFFS + 1] = {}; // [0]: 1 while a snapshot is held
 char *Ped_begin_str = nullptr;
 char *Ped_up_down_str = nullptr;
 int Endped_code = -1;                 // glyph code of "endped" in font 117
@@ -342,6 +342,13 @@ char *pad_string(char *string, int modifier)
     const char *text = plain_text(string);
     for (const char *p = text; *p != '\0'; p++) {
         if (*p == '\\') {
+            // A character name may hold ':' (the scanner's names for
+            // accented letters do); it toggles nothing.
+            const char *close = p[1] == '(' ? std::strchr(p + 2, ')') : nullptr;
+            if (close != nullptr) {
+                p = close;
+                continue;
+            }
             if (p[1] == ':' && !plain_colon) {
                 toggles++;
             }

@@ -3,6 +3,8 @@
 // `mll_p` is the S_STAFF main-list node whose lists hold the group.
 #pragma once
 
+#include "core/togroup.h"
+
 struct GRPSYL;
 struct NOTE;
 struct MAINLL;
@@ -11,8 +13,3 @@ struct MAINLL;
 // mll_p NULL: the accidental warning of a tie always applies.
 NOTE *find_matching_note(GRPSYL *gs_p, MAINLL *mll_p, int letter, int fret,
                          int octave, const char *what);
-// The group a tie or slur from `gs_p` goes to; voice 0 the same voice.
-GRPSYL *find_to_group(MAINLL *mll_p, GRPSYL *gs_p, int voice, const char *what);
-// The next group of the voice, across the bar; NULL at the end of the piece
-// or where a new ending begins.
-GRPSYL *find_next_group(MAINLL *mll_p, GRPSYL *gs_p, const char *what);

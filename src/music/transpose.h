@@ -5,10 +5,6 @@
 // are not stored transposed: eff_key gives them on demand.
 #pragma once
 
-// Accidental letters by accidental value + 2: double flat, flat, natural,
-// sharp, double sharp.
-extern const char Acclets[];   // "B&n#x"
-
 // The pass over the whole main list; the first pass of the layout phase.
 void transgroups();
 

@@ -9,7 +9,7 @@
 
 #include "core/accidentals.h"
 #include "core/defines.h"
-#include "core/driver.h"
+#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"

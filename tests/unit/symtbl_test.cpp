@@ -2,6 +2,7 @@
 // heads, grids, time-signature maps and saved names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/defines.h"
@@ -265,7 +266,9 @@ TEST_F(SymtblTest, GridDefinitions)
         std::string text = gridtext(c.text);
         int before = Errorcount;
         testing::internal::CaptureStderr();
-        add_grid(name.data(), text.data());
+        // The name is a heap string, as the grammar gives it: the chord
+        // rewriting replaces it.
+        add_grid(strdup(name.c_str()), text.data());
         testing::internal::GetCapturedStderr();
         GRID *g_p = findgrid(name.data());
         if (c.ok) {

@@ -1,0 +1,15 @@
+// Coordinate expressions: the trees that the input gives for the x and y of
+// lines, curves and print items, evaluated in steps of 1/24 inch.
+#pragma once
+
+struct EXPR;
+struct INPCOORD;
+
+// Sets the coordinate's hor and vert from its two trees, in inches.  Errors
+// name file and line (line -1: none).
+void eval_coord(INPCOORD *inpcoord_p, const char *file, int line);
+// The value of a tree, in steps; angles in degrees.
+double eval_expr(const EXPR *expr_p, const char *file, int line);
+// Every line, curve and print coordinate of the main list, with "_win" set
+// to each page's music area as the walk reaches the page.
+void eval_all_exprs();
