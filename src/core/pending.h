@@ -18,9 +18,6 @@ void tab2tabnote();  // not built yet
 // ---- multirests ----
 void combine_rests(int min_meas);  // not built yet
 
-// ---- measure extraction ----
-void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
-void extract(int start, int end);                           // not built yet
 
 
 // ---- transposition, chord lists ----

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/defines.h"
-#include "core/driver.h"
+#include "core/options.h"
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
