@@ -10,7 +10,6 @@
 
 // ---- services that bars and measure completion call ----
 
-
 // ---- tablature ----
 void tab2tabnote() {}  // not built yet
 

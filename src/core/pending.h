@@ -11,7 +11,6 @@ struct SSV;
 struct MAINLL;
 struct BAR;
 
-
 // ---- tablature ----
 void tab2tabnote();  // not built yet
 
