@@ -32,6 +32,8 @@
 #include "music/bar.h"
 #include "music/extract.h"
 #include "music/lyrics.h"
+#include "music/mkchords.h"
+#include "music/multirest.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/keymap.h"
@@ -309,7 +311,9 @@ extern "C" int yywrap()
     if (yyin != nullptr) {
         Curr_filename = name;
         optind++;
+        // The line feed that ended the previous file must not count here.
         yylineno = 1;
+        Lineno_increment = 0;
         return 0;
     }
     std::string base(name);
@@ -322,6 +326,7 @@ extern "C" int yywrap()
                 Curr_filename = new_text(tryname);
                 optind++;
                 yylineno = 1;
+                Lineno_increment = 0;
                 return 0;
             }
         }

@@ -14,13 +14,10 @@ struct BAR;
 // ---- tablature ----
 void tab2tabnote();  // not built yet
 
-// ---- multirests ----
-void combine_rests(int min_meas);  // not built yet
 
 
-
-// ---- transposition, chord lists ----
-void makechords();   // not built yet
+// ---- voice combining (the end of the chord-list pass) ----
+void combine_voices();  // not built yet
 
 // ---- horizontal layout ----
 void setnotes();   // not built yet
