@@ -11,9 +11,6 @@
 // ---- services that bars and measure completion call ----
 
 
-// ---- measure extraction ----
-void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
-void extract(int, int) {}  // not built yet
 
 
 

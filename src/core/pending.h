@@ -12,9 +12,6 @@ struct MAINLL;
 struct BAR;
 
 
-// ---- measure extraction ----
-void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
-void extract(int start, int end);                           // not built yet
 
 
 
