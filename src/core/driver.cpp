@@ -24,11 +24,14 @@
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"
+#include "hlayout/setgrps.h"
 #include "input/ifclause.h"
 #include "input/inputfile.h"
 #include "input/lex.h"
 #include "input/macros.h"
+#include "midi/mvmidi.h"
 #include "music/bar.h"
+#include "music/extract.h"
 #include "music/lyrics.h"
 #include "music/mkchords.h"
 #include "music/multirest.h"
@@ -41,6 +44,7 @@
 #include "music/tab2tabnote.h"
 #include "music/tie.h"
 #include "music/transpose.h"
+#include "hlayout/setnotes.h"
 #include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
@@ -513,7 +517,9 @@ void qev_main(int argc, char **argv)
     int firstpage = get_first_page(opts.firstpage);
     set_pagelist(opts.pagelist, firstpage);
     if (opts.xflag && Errorcount == 0) {
-        extract(opts.xstart, opts.xend);
+        // The MIDI writer moves the track settings of removed measures;
+        // extraction, which may not call the writer, is handed the mover.
+        extract(opts.xstart, opts.xend, mv_midi_items);
     }
     debug(2, "finished with parsing, Errorcount is %d", Errorcount);
 

@@ -347,9 +347,9 @@ void pr_note(const NOTE *n_p, bool tab)
 {
     if (tab) {
         int bend = n_p->octave;
-        fprintf(stderr, "\t\t\tstring %d, fret %d, bend %d %d/%d, fret_paren %d\n", n_p->letter,
-                static_cast<unsigned char>(n_p->acclist[0]), bend >> 12, (bend >> 6) & 0x3f,
-                bend & 0x3f, n_p->acc_paren);
+        fprintf(stderr, "\t\t\tstring %d, fret %d, bend %d %d/%d, fret_paren %d, steps %d\n",
+                n_p->letter, static_cast<unsigned char>(n_p->acclist[0]), bend >> 12,
+                (bend >> 6) & 0x3f, bend & 0x3f, n_p->acc_paren, n_p->stepsup);
         return;
     }
     fprintf(stderr, "\t\t\t%c%s %d steps %d", n_p->letter, acc_text(n_p).c_str(), n_p->octave,
@@ -366,6 +366,16 @@ void pr_note(const NOTE *n_p, bool tab)
     }
     fprintf(stderr, "   (headshape %d, headchar %d, headfont %d)", n_p->headshape, n_p->headchar,
             n_p->headfont);
+    // Horizontal extents, once the group placement has given them.
+    if (n_p->c != nullptr && (n_p->c[RW] != 0.0f || n_p->c[RE] != 0.0f)) {
+        fprintf(stderr, " (rw %f, rx %f, re %f)", n_p->c[RW], n_p->c[RX], n_p->c[RE]);
+    }
+    if (n_p->acclist[0] != 0 && n_p->accwest != 0.0f) {
+        fprintf(stderr, " accwest %f", n_p->accwest);
+    }
+    if (n_p->ydotr != 0.0f) {
+        fprintf(stderr, " ydotr %f", n_p->ydotr);
+    }
     if (n_p->notesize != 0) {
         fprintf(stderr, " (size %s)", size_name(n_p->notesize));
     }

@@ -11,15 +11,10 @@
 // ---- services that bars and measure completion call ----
 
 
-// ---- measure extraction ----
-void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
-void extract(int, int) {}  // not built yet
 
 
 
 // ---- horizontal layout ----
-void setnotes() {}   // not built yet
-void setgrps() {}    // not built yet
 void restsyl() {}    // not built yet
 void abshorz() {}    // not built yet
 void beamstem() {}   // not built yet

@@ -12,15 +12,10 @@ struct MAINLL;
 struct BAR;
 
 
-// ---- measure extraction ----
-void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
-void extract(int start, int end);                           // not built yet
 
 
 
 // ---- horizontal layout ----
-void setnotes();   // not built yet
-void setgrps();    // not built yet
 void restsyl();    // not built yet
 void abshorz();    // not built yet
 void beamstem();   // not built yet
