@@ -24,9 +24,4 @@ int find_note_number(int, NOTE *, int raw) { return raw; }     // not built yet
 void set_map_index(int) {}                                     // not built yet
 int out_notemap(int, int) { return 0; }                        // not built yet
 
-// ---- timing adjustments ----
-void midi_adjust() {}  // not built yet
 
-// ---- squeezed spaces ----
-void midi_squeeze() {}           // not built yet
-void adj4squeeze(RATIONAL) {}    // not built yet
