@@ -192,6 +192,13 @@ constexpr int MOD_ANALYSIS = 2;
 constexpr int MOD_FIGBASS = 3;
 constexpr int MOD_DYN = 4;
 
+// Bytes of a time-signature string (SSV.timerep) besides the numbers 1..99.
+constexpr int TSR_CUT = 0x64;
+constexpr int TSR_COMMON = 0x65;
+constexpr int TSR_SLASH = 0x66;
+constexpr int TSR_ADD = 0x67;
+constexpr int TSR_ALTERNATING = 0x68;
+
 // Coordinate type bits (COORD_INFO.flags).
 constexpr int CT_BUILTIN = 1;
 constexpr int CT_GRPSYL = 2;

@@ -29,6 +29,8 @@
 #include "input/macros.h"
 #include "music/bar.h"
 #include "music/lyrics.h"
+#include "music/mkchords.h"
+#include "music/multirest.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/keymap.h"

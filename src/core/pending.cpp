@@ -18,16 +18,13 @@ int Firstpageside = 1;                                         // not built yet
 // ---- tablature ----
 void tab2tabnote() {}  // not built yet
 
-// ---- multirests ----
-void combine_rests(int) {}  // not built yet
-
 // ---- measure extraction ----
 void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
 void extract(int, int) {}  // not built yet
 
 
-// ---- transposition, chord lists ----
-void makechords() {}   // not built yet
+// ---- voice combining (the end of the chord-list pass) ----
+void combine_voices() {}  // not built yet
 
 // ---- horizontal layout ----
 void setnotes() {}   // not built yet

@@ -19,16 +19,13 @@ extern int Firstpageside;         // not built yet
 // ---- tablature ----
 void tab2tabnote();  // not built yet
 
-// ---- multirests ----
-void combine_rests(int min_meas);  // not built yet
-
 // ---- measure extraction ----
 void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
 void extract(int start, int end);                           // not built yet
 
 
-// ---- transposition, chord lists ----
-void makechords();   // not built yet
+// ---- voice combining (the end of the chord-list pass) ----
+void combine_voices();  // not built yet
 
 // ---- horizontal layout ----
 void setnotes();   // not built yet

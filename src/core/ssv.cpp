@@ -23,6 +23,7 @@ SSV Voice[MAXSTAFFS][MAXVOICES];
 
 int Ssvs_equal = 1;
 int Ignore_staffscale = 0;
+int Vcombused = 0;
 int Tuning_used = 0;
 char *Alt_timesig_list = nullptr;
 char *Next_alt_timesig = nullptr;

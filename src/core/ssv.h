@@ -194,6 +194,7 @@ extern SSV Voice[MAXSTAFFS][MAXVOICES];   // element [s-1][v-1]
 
 extern int Ssvs_equal;          // 1 while the store equals the saved copy
 extern int Ignore_staffscale;   // while 1, asgnssv leaves staffscale alone
+extern int Vcombused;           // 1 once a vcombine names two or more voices
 extern int Tuning_used;         // the input used a non-standard accidental or tuning
 
 // The alternating time signature in force, which saveparms keeps with the

@@ -23,8 +23,6 @@
 #include "music/bar.h"
 #include "text/istring.h"
 
-int Vcombused = 0;
-
 namespace {
 
 // Builders: one list value is built at a time.

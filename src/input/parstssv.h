@@ -11,7 +11,6 @@ struct STRINGINFO;
 struct BAR;
 struct STAFFSET;
 
-extern int Vcombused;  // 1 once a vcombine names two or more voices
 // The six strings of stafflines=tab, top string first.
 // Guitar, the string table of a plain "tab" staff, is in core/ssv.h.
 

@@ -3,17 +3,13 @@
 // denominator, the cycling of alternating signatures, and the other
 // time-valued parameters timeunit and swingunit.
 #pragma once
+#include "core/defines.h"
 #include "core/rational.h"
 
 struct MAINLL;
 struct TIMELIST;
 
-// Bytes of the time-signature string besides the numbers 1..99.
-constexpr int TSR_CUT = 0x64;
-constexpr int TSR_COMMON = 0x65;
-constexpr int TSR_SLASH = 0x66;
-constexpr int TSR_ADD = 0x67;
-constexpr int TSR_ALTERNATING = 0x68;
+// The bytes of the string besides the numbers (TSR_*) are in core/defines.h.
 // Longest string, its terminating 0 included.
 constexpr int MAXTSLEN = 39;
 
