@@ -23,6 +23,7 @@
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"
+#include "hlayout/restsyl.h"
 #include "input/ifclause.h"
 #include "input/inputfile.h"
 #include "input/lex.h"

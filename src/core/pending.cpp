@@ -29,7 +29,6 @@ void combine_voices() {}  // not built yet
 // ---- horizontal layout ----
 void setnotes() {}   // not built yet
 void setgrps() {}    // not built yet
-void restsyl() {}    // not built yet
 void abshorz() {}    // not built yet
 void beamstem() {}   // not built yet
 
@@ -41,6 +40,8 @@ void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
+int applyaccs(GRPSYL **, int) { return 0; }  // not built yet
+double ped_offset() { return 0.0; }          // not built yet
 
 // ---- PostScript output ----
 struct MAINLL;
