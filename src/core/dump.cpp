@@ -367,6 +367,16 @@ void pr_note(const NOTE *n_p, bool tab)
     }
     fprintf(stderr, "   (headshape %d, headchar %d, headfont %d)", n_p->headshape, n_p->headchar,
             n_p->headfont);
+    // Horizontal extents, once the group placement has given them.
+    if (n_p->c != nullptr && (n_p->c[RW] != 0.0f || n_p->c[RE] != 0.0f)) {
+        fprintf(stderr, " (rw %f, rx %f, re %f)", n_p->c[RW], n_p->c[RX], n_p->c[RE]);
+    }
+    if (n_p->acclist[0] != 0 && n_p->accwest != 0.0f) {
+        fprintf(stderr, " accwest %f", n_p->accwest);
+    }
+    if (n_p->ydotr != 0.0f) {
+        fprintf(stderr, " ydotr %f", n_p->ydotr);
+    }
     if (n_p->notesize != 0) {
         fprintf(stderr, " (size %s)", size_name(n_p->notesize));
     }

@@ -29,7 +29,6 @@ void combine_voices();  // not built yet
 
 // ---- horizontal layout ----
 void setnotes();   // not built yet
-void setgrps();    // not built yet
 void abshorz();    // not built yet
 void beamstem();   // not built yet
 
@@ -50,11 +49,13 @@ extern ATEND_INFO Atend_info;    // not built yet
 
 // ---- stems and beams ----
 struct GRPSYL;
-// Accidentals of all note groups of one staff at one chord time, when their
-// accs_placed bit is clear; 0 when there was nothing to do.
-int applyaccs(GRPSYL *groups[], int count);  // not built yet
 // Half the width of the "P" of the pedal-down mark.
 double ped_offset();                         // not built yet
+// ---- layout queries of the printer ----
+struct NOTE;
+// Fret and bend of a tablature note as internal strings.
+char *fret_string(NOTE *note_p, GRPSYL *gs_p);  // not built yet
+char *bend_string(NOTE *note_p);                // not built yet
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----

@@ -8,6 +8,7 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/pending.h"
+#include "hlayout/accstack.h"
 #include "core/range.h"
 #include "core/sizes.h"
 #include "core/ssv.h"
