@@ -7,6 +7,7 @@
 #include "core/ssv.h"
 #include "core/symtbl.h"
 #include "hlayout/finalgroup.h"
+#include "hlayout/relxchord.h"
 #include "hlayout/restsyl.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
@@ -150,6 +151,76 @@ TEST_F(Restsyl, StaffScaleHalvesAndRemovesTheMark)
     // Invisible: no mark was added, none is taken off.
     EXPECT_EQ(invis_css->notelist[0].stepsup, 145);
     EXPECT_NEAR(invis_css->notelist[0].ydotr, 145.0 / 48.0, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// Two groups of one staff, left in an earlier chord: the left one reaches
+// up to a step above its top note on the stem-down side, the right one
+// down to a step below its bottom note on the stem-up side.
+TEST_F(Restsyl, CollisionDanger)
+{
+    auto group = [](int vno, int stemdir, int top, int bottom) {
+        GRPSYL *g = new GRPSYL{};
+        g->staffno = 1;
+        g->vno = static_cast<short>(vno);
+        g->grpcont = NOTES;
+        g->stemdir = static_cast<short>(stemdir);
+        g->nnotes = 2;
+        g->notelist = new NOTE[2]{};
+        g->notelist[0].stepsup = static_cast<short>(top);
+        g->notelist[1].stepsup = static_cast<short>(bottom);
+        return g;
+    };
+    struct CASE {
+        const char *what;
+        GRPSYL *left;
+        GRPSYL *right;
+        int expected;
+    };
+    GRPSYL *space_p = group(2, UP, 0, 0);
+    space_p->grpcont = SPACE;
+    GRPSYL *mrpt_p = group(2, UP, 0, 0);
+    mrpt_p->nnotes = 0;
+    mrpt_p->is_meas = 1;
+    GRPSYL *rest_p = group(2, UP, 0, 0);
+    rest_p->grpcont = REST;
+    rest_p->c[RN] = -0.2f;
+    rest_p->c[RS] = -0.3f;
+    const CASE cases[] = {
+        {"up to -3 steps against down to -1 step", group(1, DOWN, -4, -6), group(2, UP, 2, 0), 0},
+        {"up to -3 steps against down to -4 steps", group(1, DOWN, -4, -6), group(2, UP, 2, -3),
+         1},
+        {"the same voice always", group(1, DOWN, -10, -12), group(1, UP, 10, 8), 1},
+        {"a space never", group(1, DOWN, 0, 0), space_p, 0},
+        {"a measure repeat never", group(1, DOWN, 0, 0), mrpt_p, 0},
+        {"a rest below the left group's reach", group(1, UP, 0, -2), rest_p, 0},
+        {"a rest within the stem side", group(1, DOWN, 0, -2), rest_p, 1},
+    };
+    for (const CASE &c : cases) {
+        EXPECT_EQ(collision_danger(c.left, c.right), c.expected) << c.what;
+    }
+}
+
+// In 4/4 a count between two chords goes to the nearer one, a tie to the
+// earlier; a count of 1 or less is the first chord.
+TEST_F(Restsyl, ClosestChord)
+{
+    CHORD chords[3];
+    chords[0].starttime = RATIONAL{0, 1};
+    chords[1].starttime = RATIONAL{1, 4};
+    chords[2].starttime = RATIONAL{1, 2};
+    chords[0].ch_p = &chords[1];
+    chords[1].ch_p = &chords[2];
+    const struct {
+        double count;
+        int expected;
+    } cases[] = {{0.5, 0}, {1.0, 0}, {1.4, 0}, {1.6, 1}, {2.5, 1}, {2.6, 2}, {3.0, 2}, {4.9, 2}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(closestchord(c.count, &chords[0]), &chords[c.expected]) << c.count;
+    }
 }
 
 }  // namespace
