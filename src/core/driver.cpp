@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/dump.h"
+#include "core/mainll.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/pagesel.h"
@@ -29,7 +30,9 @@
 #include "input/inputfile.h"
 #include "input/lex.h"
 #include "input/macros.h"
+#include "midi/mvmidi.h"
 #include "music/bar.h"
+#include "music/extract.h"
 #include "music/lyrics.h"
 #include "music/mkchords.h"
 #include "music/multirest.h"
@@ -38,6 +41,8 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/scorecheck.h"
+#include "music/tab2tabnote.h"
 #include "music/tie.h"
 #include "music/transpose.h"
 #include "vlayout/blockheights.h"
@@ -309,7 +314,9 @@ extern "C" int yywrap()
     if (yyin != nullptr) {
         Curr_filename = name;
         optind++;
+        // The line feed that ended the previous file must not count here.
         yylineno = 1;
+        Lineno_increment = 0;
         return 0;
     }
     std::string base(name);
@@ -322,6 +329,7 @@ extern "C" int yywrap()
                 Curr_filename = new_text(tryname);
                 optind++;
                 yylineno = 1;
+                Lineno_increment = 0;
                 return 0;
             }
         }
@@ -509,7 +517,9 @@ void qev_main(int argc, char **argv)
     int firstpage = get_first_page(opts.firstpage);
     set_pagelist(opts.pagelist, firstpage);
     if (opts.xflag && Errorcount == 0) {
-        extract(opts.xstart, opts.xend);
+        // The MIDI writer moves the track settings of removed measures;
+        // extraction, which may not call the writer, is handed the mover.
+        extract(opts.xstart, opts.xend, mv_midi_items);
     }
     debug(2, "finished with parsing, Errorcount is %d", Errorcount);
 

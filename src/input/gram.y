@@ -1129,16 +1129,17 @@ content
     : note_list cross_opt
         { ml_notelist_done(Notes_given); }
     | special_begin opts_ne
-    | rest_kind opts
     ;
 special_begin : %empty { ml_special_group(); } ;
+// Rests, spaces and repeats are notes with reserved letters while the line
+// is read, so they may stand among pitches; linking the line to its voices
+// reports a voice that gets such a mixture.
 rest_kind
-    : T_LET_R { ml_rest(); }
-    | T_LET_S { ml_space(0); }
-    | T_LET_U T_LET_S { ml_space(1); }
-    | T_RPT { ml_rpt(); }
+    : T_LET_R { ml_rest(); Notes_given++; }
+    | T_LET_S { ml_space(0); Notes_given++; }
+    | T_LET_U T_LET_S { ml_space(1); Notes_given++; }
+    | T_RPT { ml_rpt(); Notes_given++; }
     ;
-opts : %empty | opts note_opt ;
 opts_ne : note_opt | opts_ne note_opt ;
 cross_opt
     : %empty
@@ -1165,6 +1166,8 @@ notes_n
     | notes_ne note_trick
     | kw_note
     | notes_ne kw_note
+    | rest_kind
+    | notes_ne rest_kind
     | notes_ne note_opt
     ;
 paren_note : T_LPAREN note_body T_RPAREN { ml_note_paren(); } ;

@@ -77,7 +77,7 @@ bool EM_tried[MAXSTAFFS + 1][MAXVOICES];
 // Tuplets of large odd numbers can give times whose sum has no 32-bit
 // fraction; that is the input's fault, so it is a counted error.
 constexpr const char *Time_beyond_range =
-    "time in measure adds up to a fraction beyond the range that can be handled (tuplet numbers too large)";
+    "rational overflow: time in measure adds up to a fraction beyond the range that can be handled (tuplet numbers too large)";
 
 // Parameters whose change forbids a measure repeat right after it, with
 // the keyword the message names (the general parameter-name table leaves
@@ -837,7 +837,12 @@ void do_bar(int bartype)
 
 int has_pickup()
 {
-    for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
+    return has_pickup_from(Mainllhc_p);
+}
+
+int has_pickup_from(const MAINLL *mll_p)
+{
+    for (; mll_p != nullptr; mll_p = mll_p->next) {
         if (mll_p->str == S_BAR) {
             if (mll_p->u.bar_p->bartype != INVISBAR) {
                 return 1;
@@ -953,7 +958,9 @@ void add_multirest(int nummeas)
 int proc_emptymeas(int staffno)
 {
     release_emptymeas();
-    if (staffno < 1 || staffno > MAXSTAFFS) {
+    // A multirest fills the whole measure; voices it leaves empty become
+    // measure spaces, not the empty-measure text.
+    if (staffno < 1 || staffno > MAXSTAFFS || Got_multirest != 0) {
         return 0;
     }
     if (staffno > Score.staffs) {

@@ -347,7 +347,9 @@ void sort_notes(GRPSYL *gs_p, const char *file, int line)
     while (i < gs_p->nnotes - 1) {
         NOTE *a_p = &gs_p->notelist[i];
         NOTE *b_p = &gs_p->notelist[i + 1];
-        if (cmp(a_p, b_p) != 0) {
+        // A rest or space left among pitches (already reported as a
+        // mixture) sorts like a c but is no duplicate of one.
+        if (cmp(a_p, b_p) != 0 || a_p->letter != b_p->letter) {
             i++;
             continue;
         }

@@ -616,8 +616,12 @@ void filltime(GRPSYL *gs_p, RATIONAL duration)
         while (GT(v, remaining)) {
             v = rmul(v, One_half);
             if (v.d > 4000) {
+                // No note value is that short: a space simply takes the
+                // rest; for anything else the input asks the impossible.
                 if (!is_space_group(cur_p)) {
-                    pfatal("Unable to determine appropriate time in filltime()");
+                    l_yyerror(cur_p->inputfile, cur_p->inputlineno,
+                              "unable to split additive time value %d/%d into note values; try a simpler one",
+                              duration.n, duration.d);
                 }
                 v = remaining;
             }

@@ -193,8 +193,10 @@ void rollparam(int staff1, int voice1, int staff2, int voice2)
     if (roll_p == nullptr) {
         return;
     }
-    roll_p->error = 0;
     if (staff1 >= 0) {
+        // Only the start clears the flag: the "to" part must not hide an
+        // error in the start.
+        roll_p->error = 0;
         if (rangecheck(staff1, 1, Score.staffs, "staff number")) {
             roll_p->topstaff = roll_p->botstaff = static_cast<short>(staff1);
         } else {
