@@ -45,6 +45,7 @@
 #include "music/tab2tabnote.h"
 #include "music/tie.h"
 #include "music/transpose.h"
+#include "hlayout/setnotes.h"
 #include "vlayout/blockheights.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {

@@ -348,9 +348,9 @@ void pr_note(const NOTE *n_p, bool tab)
 {
     if (tab) {
         int bend = n_p->octave;
-        fprintf(stderr, "\t\t\tstring %d, fret %d, bend %d %d/%d, fret_paren %d\n", n_p->letter,
-                static_cast<unsigned char>(n_p->acclist[0]), bend >> 12, (bend >> 6) & 0x3f,
-                bend & 0x3f, n_p->acc_paren);
+        fprintf(stderr, "\t\t\tstring %d, fret %d, bend %d %d/%d, fret_paren %d, steps %d\n",
+                n_p->letter, static_cast<unsigned char>(n_p->acclist[0]), bend >> 12,
+                (bend >> 6) & 0x3f, bend & 0x3f, n_p->acc_paren, n_p->stepsup);
         return;
     }
     fprintf(stderr, "\t\t\t%c%s %d steps %d", n_p->letter, acc_text(n_p).c_str(), n_p->octave,

@@ -15,7 +15,6 @@
 
 
 // ---- horizontal layout ----
-void setnotes() {}   // not built yet
 void abshorz() {}    // not built yet
 void beamstem() {}   // not built yet
 
@@ -27,14 +26,6 @@ void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
-double ped_offset() { return 0.0; }          // not built yet
-
-// ---- layout queries of the printer ----
-namespace {
-char Empty_tabstr[3] = {};  // an empty internal string: font byte 0
-}
-char *fret_string(NOTE *, GRPSYL *) { return Empty_tabstr; }  // not built yet
-char *bend_string(NOTE *) { return Empty_tabstr; }             // not built yet
 
 // ---- PostScript output ----
 struct MAINLL;

@@ -16,7 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-void setnotes();   // not built yet
 void abshorz();    // not built yet
 void beamstem();   // not built yet
 
@@ -37,13 +36,6 @@ extern ATEND_INFO Atend_info;    // not built yet
 
 // ---- stems and beams ----
 struct GRPSYL;
-// Half the width of the "P" of the pedal-down mark.
-double ped_offset();                         // not built yet
-// ---- layout queries of the printer ----
-struct NOTE;
-// Fret and bend of a tablature note as internal strings.
-char *fret_string(NOTE *note_p, GRPSYL *gs_p);  // not built yet
-char *bend_string(NOTE *note_p);                // not built yet
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----

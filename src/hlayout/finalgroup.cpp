@@ -7,7 +7,6 @@
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "hlayout/accstack.h"
 #include "core/range.h"
 #include "core/sizes.h"

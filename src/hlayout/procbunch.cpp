@@ -18,6 +18,7 @@
 #include "core/stems.h"
 #include "core/pending.h"
 #include "hlayout/accstack.h"
+#include "postscript/layoutqry.h"
 #include "text/fonts.h"
 #include "text/measure.h"
 #include "text/walker.h"

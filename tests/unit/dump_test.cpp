@@ -443,8 +443,8 @@ TEST_F(DumpTest, TablatureNoteShowsStringFretAndBend)
     g2_p->prev = g_p;
     std::string out = dump();
     EXPECT_NE(out.find("\tstaffno = 1, visible = n\n"), std::string::npos);
-    EXPECT_NE(out.find("\t\t\tstring 2, fret 5, bend 1 1/2, fret_paren 1\n"), std::string::npos);
-    EXPECT_NE(out.find("\t\t\tstring 0, fret 100, bend 20 3/4, fret_paren 0\n"), std::string::npos);
+    EXPECT_NE(out.find("\t\t\tstring 2, fret 5, bend 1 1/2, fret_paren 1, steps 0\n"), std::string::npos);
+    EXPECT_NE(out.find("\t\t\tstring 0, fret 100, bend 20 3/4, fret_paren 0, steps 0\n"), std::string::npos);
 }
 
 TEST(StypeName, NamesRecordCodes)
