@@ -16,7 +16,6 @@
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/stems.h"
-#include "core/pending.h"
 #include "hlayout/accstack.h"
 #include "postscript/layoutqry.h"
 #include "text/fonts.h"

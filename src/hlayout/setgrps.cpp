@@ -105,6 +105,16 @@ void setgrps()
         if (mll_p->str == S_SSV) {
             asgnssv(mll_p->u.ssv_p);
         } else if (mll_p->str == S_CHHEAD) {
+            // The measure's staffs, found once, so that no group has to
+            // walk back to the head of its list to find its own.
+            MAINLL *staffm[MAXSTAFFS + 1] = {};
+            for (MAINLL *m_p = mll_p->next; m_p != nullptr && m_p->str == S_STAFF;
+                 m_p = m_p->next) {
+                int s = m_p->u.staff_p->staffno;
+                if (s >= 1 && s <= MAXSTAFFS) {
+                    staffm[s] = m_p;
+                }
+            }
             for (CHORD *ch_p = mll_p->u.chhead_p->ch_p; ch_p != nullptr; ch_p = ch_p->ch_p) {
                 GRPSYL *gs_p = ch_p->gs_p;
                 while (gs_p != nullptr) {
@@ -112,7 +122,9 @@ void setgrps()
                         gs_p = gs_p->gs_p;
                         continue;
                     }
-                    gs_p = procallvoices(chmgrp2staffm(mll_p, gs_p), gs_p);
+                    int s = gs_p->staffno;
+                    MAINLL *m_p = s >= 1 && s <= MAXSTAFFS ? staffm[s] : nullptr;
+                    gs_p = procallvoices(m_p != nullptr ? m_p : chmgrp2staffm(mll_p, gs_p), gs_p);
                 }
             }
         }
