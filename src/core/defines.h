@@ -226,6 +226,12 @@ constexpr int V_2FREESTEM = 2;
 constexpr int V_3OPSTEM = 3;
 constexpr int V_3FREESTEM = 4;
 
+// Qualifiers of vcombine: how far the voices' notes may meet or cross.
+constexpr int VC_NOOVERLAP = 0;
+constexpr int VC_SHAREONE = 1;
+constexpr int VC_OVERLAP = 2;
+constexpr int VC_RESTSONLY = 3;
+
 // Clef stored for tablature staffs only.
 constexpr int TABCLEF = -1;
 

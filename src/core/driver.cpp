@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/dump.h"
+#include "core/mainll.h"
 #include "core/errors.h"
 #include "core/options.h"
 #include "core/pagesel.h"
@@ -27,7 +28,9 @@
 #include "input/inputfile.h"
 #include "input/lex.h"
 #include "input/macros.h"
+#include "midi/mvmidi.h"
 #include "music/bar.h"
+#include "music/extract.h"
 #include "music/lyrics.h"
 #include "music/mkchords.h"
 #include "music/multirest.h"
@@ -36,9 +39,12 @@
 #include "text/keymap.h"
 #include "music/parstuff.h"
 #include "music/phrase.h"
+#include "music/scorecheck.h"
+#include "music/tab2tabnote.h"
 #include "music/tie.h"
 #include "music/transpose.h"
 #include "vlayout/blockheights.h"
+#include "midi/midi.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
     {'c', " N", "combine N or more measures of rests into multirests"},
@@ -510,7 +516,9 @@ void qev_main(int argc, char **argv)
     int firstpage = get_first_page(opts.firstpage);
     set_pagelist(opts.pagelist, firstpage);
     if (opts.xflag && Errorcount == 0) {
-        extract(opts.xstart, opts.xend);
+        // The MIDI writer moves the track settings of removed measures;
+        // extraction, which may not call the writer, is handed the mover.
+        extract(opts.xstart, opts.xend, mv_midi_items);
     }
     debug(2, "finished with parsing, Errorcount is %d", Errorcount);
 

@@ -10,6 +10,8 @@ MAINLL *Mainlltc_p = nullptr;
 BLOCKHEAD Header, Footer, Header2, Footer2;
 BLOCKHEAD Leftheader, Rightheader, Leftfooter, Rightfooter;
 BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
+int Gotheadfoot = 0;
+int Firstpageside = 2;
 
 int CSSused = 0;
 int CSBused = 0;

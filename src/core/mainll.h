@@ -224,6 +224,14 @@ extern MAINLL *Mainlltc_p;   // tail of the main list
 extern BLOCKHEAD Header, Footer, Header2, Footer2;
 extern BLOCKHEAD Leftheader, Rightheader, Leftfooter, Rightfooter;
 extern BLOCKHEAD Leftheader2, Rightheader2, Leftfooter2, Rightfooter2;
+// Which of them the input gave (set by the grammar): 0x1 Header,
+// 0x2 Leftheader, 0x4 Rightheader, 0x8 Header2, 0x10 Leftheader2,
+// 0x20 Rightheader2, 0x40 Footer, 0x80 Leftfooter, 0x100 Rightfooter,
+// 0x200 Footer2, 0x400 Leftfooter2, 0x800 Rightfooter2.
+extern int Gotheadfoot;
+// Side of the first page: 1 a left page, 2 a right page (set by the driver
+// from set_firstpageside before any block height or page is worked out).
+extern int Firstpageside;
 
 extern int CSSused;       // some group has a cross-staff stem (set while parsing)
 extern int CSBused;       // some beam crosses staffs (set while parsing)

@@ -10,21 +10,9 @@
 
 // ---- services that bars and measure completion call ----
 
-// ---- whole-score checks and feeds ----
-int set_firstpageside(int side) { return side == 2 ? 2 : 1; }  // not built yet
-void chk_vis_feed() {}                                         // not built yet
-int Firstpageside = 1;                                         // not built yet
-
-// ---- tablature ----
-void tab2tabnote() {}  // not built yet
-
-// ---- measure extraction ----
-void chk_x_arg(const char *, int *start_p, int *end_p) { *start_p = 1; *end_p = -1; }  // not built yet
-void extract(int, int) {}  // not built yet
 
 
-// ---- voice combining (the end of the chord-list pass) ----
-void combine_voices() {}  // not built yet
+
 
 // ---- horizontal layout ----
 void setnotes() {}   // not built yet
@@ -51,9 +39,6 @@ void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet
 int Last_pagenum = 1;  // not built yet
-
-// ---- MIDI output ----
-void gen_midi(const char *) {}  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----

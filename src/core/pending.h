@@ -11,21 +11,9 @@ struct SSV;
 struct MAINLL;
 struct BAR;
 
-// ---- whole-score checks and feeds ----
-int set_firstpageside(int side);  // not built yet
-void chk_vis_feed();              // not built yet
-extern int Firstpageside;         // not built yet
-
-// ---- tablature ----
-void tab2tabnote();  // not built yet
-
-// ---- measure extraction ----
-void chk_x_arg(const char *arg, int *start_p, int *end_p);  // not built yet
-void extract(int start, int end);                           // not built yet
 
 
-// ---- voice combining (the end of the chord-list pass) ----
-void combine_voices();  // not built yet
+
 
 // ---- horizontal layout ----
 void setnotes();   // not built yet
@@ -60,9 +48,6 @@ void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet
 extern int Last_pagenum;    // not built yet
-
-// ---- MIDI output ----
-void gen_midi(const char *filename);  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----

@@ -36,7 +36,6 @@ int Defining_multiple = 0;
 int Chord_at_a_time = 0;
 int Doing_timeunit = 0;
 int Got_some_data = 0;
-int Gotheadfoot = 0;
 short Using_staff = -1;
 short Using_voice = -1;
 

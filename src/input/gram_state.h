@@ -21,7 +21,6 @@ extern int Defining_multiple;          // the line or context names several staf
 extern int Chord_at_a_time;            // the music line uses [ ] voice maps
 extern int Doing_timeunit;             // a timeunit value is being read
 extern int Got_some_data;              // music or block data has been entered
-extern int Gotheadfoot;                // bits of the header and footer contexts given
 extern short Using_staff;              // lyrics "using" staff, -1 none
 extern short Using_voice;              // lyrics "using" voice, -1 none
 

@@ -37,8 +37,8 @@ extern int Division;
 extern unsigned int Usec_per_quarter_note;
 // The writer's position in the current track, whole notes from its start.
 extern RATIONAL Absolute_time;
-// The sum of the delta times written so far in the track, in whole notes.
-extern RATIONAL Sum_of_deltas;
+// The ticks of the delta times written so far in the track.
+extern long long Sum_of_ticks;
 // Status byte written last in the track (running status); 0 none.
 extern int Status;
 // Channel 0..15 of the track's channel messages.

@@ -837,7 +837,12 @@ void do_bar(int bartype)
 
 int has_pickup()
 {
-    for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
+    return has_pickup_from(Mainllhc_p);
+}
+
+int has_pickup_from(const MAINLL *mll_p)
+{
+    for (; mll_p != nullptr; mll_p = mll_p->next) {
         if (mll_p->str == S_BAR) {
             if (mll_p->u.bar_p->bartype != INVISBAR) {
                 return 1;

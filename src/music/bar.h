@@ -70,6 +70,9 @@ int is_internal_token(const char *text);
 void emptym_err(const char *kind);
 // 1 when the first measure is a pickup (every voice begins with a space).
 int has_pickup();
+// The same for the measures that begin at mll_p (the MIDI leading measure
+// of spaces is no pickup).
+int has_pickup_from(const MAINLL *mll_p);
 // A measure repeat: a NOTES group with is_meas and no notes.
 int is_mrpt(const GRPSYL *gs_p);
 // An absent list or a measure space.

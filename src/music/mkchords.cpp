@@ -12,12 +12,12 @@
 #include "core/mainll.h"
 #include "core/nav.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/rational.h"
 #include "core/ssv.h"
 #include "music/grpsyl.h"
 #include "music/lyrics.h"
 #include "music/tagmove.h"
+#include "music/vcombine.h"
 
 namespace {
 
