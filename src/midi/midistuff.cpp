@@ -1,6 +1,7 @@
 // MIDI directives: loading a measure's midi items and pedal marks into the
 // pending list, timing them, and writing each as its event.
 #include "midi/midistuff.h"
+#include "midi/midikeyword.h"
 
 #include <cerrno>
 #include <climits>
@@ -208,42 +209,6 @@ void insert_midistufflist(STUFF *stuff_p)
 }
 
 // ---- pieces of a directive ----
-
-int getkeyword(const char *text, const char **key_p, int *leng_p, const char **value_p)
-{
-    const char *p = text;
-    while (is_blank(*p)) {
-        p++;
-    }
-    const char *key = p;
-    while (*p != '\0' && !is_blank(*p) && *p != '=') {
-        p++;
-    }
-    int leng = static_cast<int>(p - key);
-    const char *eq = std::strchr(p, '=');
-    if (leng == 0 || eq == nullptr) {
-        return 0;
-    }
-    const char *value = eq + 1;
-    while (is_blank(*value)) {
-        value++;
-    }
-    if (*value == '\0') {
-        return 0;
-    }
-    *key_p = key;
-    *leng_p = leng;
-    *value_p = value;
-    return 1;
-}
-
-int matches(const char *word, int leng, const char *keyword)
-{
-    if (leng < 3 || leng > static_cast<int>(std::strlen(keyword))) {
-        return 0;
-    }
-    return std::strncmp(word, keyword, static_cast<size_t>(leng)) == 0 ? 1 : 0;
-}
 
 int get_param(const char *value, const char *file, int line, int *num_p, int *val_p)
 {
