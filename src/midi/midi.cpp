@@ -413,7 +413,7 @@ int all_midi(int mfd)
                 pfatal("top visible staff has no visible voice");
             }
             measure_done = true;
-            prepmidi_stuff(staff_p, 0, 1);
+            prepmidi_stuff(staff_p, v, 1);
             for (GRPSYL *gs_p = staff_p->groups_p[v]; gs_p != nullptr; gs_p = gs_p->next) {
                 if (is_squeezed_space(gs_p)) {
                     adj4squeeze(gs_p->fulltime);
@@ -475,6 +475,7 @@ int midi_header(int mfd, int ntracks)
     write_file_bytes(mfd, head, sizeof(head));
 
     track_header();
+    Pedbounce = 0;
     int bytes = 0;
     const PRINTDATA *pr_p = Header.printdata_p;
     if (pr_p != nullptr && pr_p->justifytype == J_CENTER && pr_p->string != nullptr &&
