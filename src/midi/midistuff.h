@@ -18,13 +18,7 @@ int midi_item(STUFF *stuff_p, int mfd, int all);
 // Frees the entries of a pending list (not the items).
 void free_midistuff(MIDISTUFF *ms_p);
 
-// ---- pieces of a directive ----
-// Splits "keyword=value": *key_p and *leng_p get the keyword, *value_p the
-// first character of the value that is not a blank or tab.  0 when the
-// keyword is empty, there is no '=' or nothing but blanks follows it.
-int getkeyword(const char *text, const char **key_p, int *leng_p, const char **value_p);
-// 1 when the typed word (leng characters, at least 3) begins `keyword`.
-int matches(const char *word, int leng, const char *keyword);
+// ---- pieces of a directive (splitting and matching: midi/midikeyword.h) ----
 // Reads "number, number" of a parameter item into *num_p and *val_p; 1 when
 // both are there and in range 0..127 (each failure has its message).
 int get_param(const char *value, const char *file, int line, int *num_p, int *val_p);
