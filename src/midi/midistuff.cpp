@@ -17,10 +17,14 @@
 #include "core/stuff.h"
 #include "midi/midi.h"
 #include "midi/midigrad.h"
+#include "midi/midikeyword.h"
+#include "music/parstuff.h"
+#include "text/charnames.h"
+#include "text/fonts.h"
 
 namespace {
 
-// The keywords, in the order they are tried: the first that matches wins.
+// The keywords, to tell them apart once midi_keyword has matched one.
 enum {
     KW_program, KW_tempo, KW_onvelocity, KW_channel, KW_parameter, KW_offvelocity,
     KW_hex, KW_text, KW_copyright, KW_name, KW_instrument, KW_marker, KW_cue,
@@ -32,10 +36,13 @@ const char *const Keywords[NUM_KW] = {
     "seqnum", "port", "chanpressure",
 };
 
-// Music characters of pedal marks.
-constexpr int C_BEGPED = 70;
-constexpr int C_PEDAL = 71;
-constexpr int C_ENDPED = 72;
+// The code of a pedal mark's music character.
+int pedal_code(const char *name)
+{
+    int font = FONT_MUSIC0;
+    int small = 0;
+    return find_char(name, &font, &small, 0);
+}
 
 // Meta event types of the text-like keywords.
 constexpr int META_SEQNUM = 0x00;
@@ -330,17 +337,20 @@ int midi_item(STUFF *stuff_p, int mfd, int all)
         if (stuff_p->string == nullptr) {
             return 0;
         }
-        switch (static_cast<unsigned char>(stuff_p->string[2])) {
-        case C_BEGPED:
+        static const int Begped = pedal_code("begped");
+        static const int Pedal = pedal_code("pedal");
+        static const int Endped = pedal_code("endped");
+        if (string_is_sym(stuff_p->string, Begped, FONT_MUSIC0)) {
             return pedswitch(mfd, YES);
-        case C_ENDPED:
+        }
+        if (string_is_sym(stuff_p->string, Endped, FONT_MUSIC0)) {
             return pedswitch(mfd, NO);
-        case C_PEDAL:
+        }
+        if (string_is_sym(stuff_p->string, Pedal, FONT_MUSIC0)) {
             Pedbounce = YES;
             return pedswitch(mfd, NO);
-        default:
-            pfatal("bad character in pedal string");
         }
+        pfatal("bad character in pedal string");
     }
     if (stuff_p->stuff_type != ST_MIDI || stuff_p->string == nullptr) {
         return 0;
@@ -354,11 +364,12 @@ int midi_item(STUFF *stuff_p, int mfd, int all)
         l_warning(file, line, "midi directive not in keyword=value format");
         return 0;
     }
+    const char *full = midi_keyword(key, leng);
     int kw = 0;
-    while (kw < NUM_KW && !matches(key, leng, Keywords[kw])) {
+    while (full != nullptr && kw < NUM_KW && std::strcmp(full, Keywords[kw]) != 0) {
         kw++;
     }
-    if (kw == NUM_KW) {
+    if (full == nullptr || kw == NUM_KW) {
         l_warning(file, line, "unrecognized midi item '%s'\n", key);
         return 0;
     }
