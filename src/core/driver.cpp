@@ -24,6 +24,8 @@
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"
+#include "hlayout/restsyl.h"
+#include "hlayout/setgrps.h"
 #include "input/ifclause.h"
 #include "input/inputfile.h"
 #include "input/lex.h"
@@ -43,6 +45,7 @@
 #include "music/tab2tabnote.h"
 #include "music/tie.h"
 #include "music/transpose.h"
+#include "hlayout/setnotes.h"
 #include "vlayout/blockheights.h"
 #include "midi/midi.h"
 

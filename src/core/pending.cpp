@@ -15,9 +15,6 @@
 
 
 // ---- horizontal layout ----
-void setnotes() {}   // not built yet
-void setgrps() {}    // not built yet
-void restsyl() {}    // not built yet
 void abshorz() {}    // not built yet
 void beamstem() {}   // not built yet
 

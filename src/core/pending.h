@@ -16,9 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-void setnotes();   // not built yet
-void setgrps();    // not built yet
-void restsyl();    // not built yet
 void abshorz();    // not built yet
 void beamstem();   // not built yet
 

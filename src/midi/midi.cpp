@@ -68,23 +68,6 @@ void remove_tmp_file()
     }
 }
 
-// Writes all of the bytes to the file, going on after short writes; a write
-// that fails is the fatal user error.
-void write_all(int fd, const unsigned char *bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t done = write(fd, bytes, count);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            ufatal("write of midi file failed");
-        }
-        bytes += done;
-        count -= static_cast<size_t>(done);
-    }
-}
-
 void put_be32(unsigned char *p, unsigned long v)
 {
     p[0] = static_cast<unsigned char>(v >> 24);
@@ -155,8 +138,8 @@ void end_track(int mfd)
     }
     unsigned char head[8] = {'M', 'T', 'r', 'k'};
     put_be32(head + 4, Track_bytes.size());
-    write_all(mfd, head, sizeof(head));
-    write_all(mfd, Track_bytes.data(), Track_bytes.size());
+    write_file_bytes(mfd, head, sizeof(head));
+    write_file_bytes(mfd, Track_bytes.data(), Track_bytes.size());
     Track_bytes.clear();
 }
 
@@ -430,7 +413,7 @@ int all_midi(int mfd)
                 pfatal("top visible staff has no visible voice");
             }
             measure_done = true;
-            prepmidi_stuff(staff_p, 0, 1);
+            prepmidi_stuff(staff_p, v, 1);
             for (GRPSYL *gs_p = staff_p->groups_p[v]; gs_p != nullptr; gs_p = gs_p->next) {
                 if (is_squeezed_space(gs_p)) {
                     adj4squeeze(gs_p->fulltime);
@@ -489,9 +472,10 @@ int midi_header(int mfd, int ntracks)
     head[11] = static_cast<unsigned char>(ntracks);
     head[12] = static_cast<unsigned char>((Division >> 8) & 0xFF);
     head[13] = static_cast<unsigned char>(Division & 0xFF);
-    write_all(mfd, head, sizeof(head));
+    write_file_bytes(mfd, head, sizeof(head));
 
     track_header();
+    Pedbounce = 0;
     int bytes = 0;
     const PRINTDATA *pr_p = Header.printdata_p;
     if (pr_p != nullptr && pr_p->justifytype == J_CENTER && pr_p->string != nullptr &&
@@ -622,6 +606,21 @@ void write_track(int mfd, int s, int v)
 }  // namespace
 
 // ---- bytes ----
+
+void write_file_bytes(int fd, const unsigned char *bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t done = write(fd, bytes, count);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            ufatal("write of midi file failed");
+        }
+        bytes += done;
+        count -= static_cast<size_t>(done);
+    }
+}
 
 int midiwrite(int, const void *bytes, int count)
 {

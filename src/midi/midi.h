@@ -15,6 +15,8 @@
 // only once the whole file is written.
 #pragma once
 
+#include <cstddef>
+
 #include "core/defines.h"
 #include "core/rational.h"
 
@@ -73,6 +75,9 @@ extern MIDISTUFF *Midistufflist_p;
 void gen_midi(const char *filename);
 
 // ---- bytes ----
+// Writes all of the bytes to the open file, going on after a short write;
+// a write that fails is the fatal user error "write of midi file failed".
+void write_file_bytes(int fd, const unsigned char *bytes, size_t count);
 // Adds `count` bytes to the track being built.  Every byte of the file
 // goes through here.
 int midiwrite(int mfd, const void *bytes, int count);
