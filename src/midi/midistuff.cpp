@@ -1,7 +1,6 @@
 // MIDI directives: loading a measure's midi items and pedal marks into the
 // pending list, timing them, and writing each as its event.
 #include "midi/midistuff.h"
-#include "midi/midikeyword.h"
 
 #include <cerrno>
 #include <climits>
