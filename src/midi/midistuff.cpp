@@ -15,6 +15,8 @@
 #include "core/rational.h"
 #include "core/ssv.h"
 #include "core/stuff.h"
+#include "text/fonts.h"
+#include "text/walker.h"
 #include "midi/midi.h"
 #include "midi/midigrad.h"
 
@@ -330,7 +332,13 @@ int midi_item(STUFF *stuff_p, int mfd, int all)
         if (stuff_p->string == nullptr) {
             return 0;
         }
-        switch (static_cast<unsigned char>(stuff_p->string[2])) {
+        // The mark is one music character, stored behind its music-font
+        // command; the walker gives its code.
+        const char *str_p = stuff_p->string + 2;
+        int font = static_cast<unsigned char>(stuff_p->string[0]);
+        int size = static_cast<unsigned char>(stuff_p->string[1]);
+        int code = next_str_char(&str_p, &font, &size);
+        switch (font >= FONT_MUSIC0 ? code : 0) {
         case C_BEGPED:
             return pedswitch(mfd, YES);
         case C_ENDPED:
