@@ -17,6 +17,7 @@
 #include "midi/midi.h"
 #include "midi/midikeyword.h"
 #include "midi/midinotes.h"
+#include "midi/midirepeat.h"
 #include "midi/midistuff.h"
 #include "text/istring.h"
 
@@ -286,7 +287,11 @@ bool is_repeat_end(int bartype)
 
 // Graces at the start of a passage that begins at a repeat sign are played
 // again after its repeat end: the group they then follow is the last group
-// of the voice in the passage's last measure.
+// of the voice in the passage's last measure.  That group gives them time
+// only before the jump back; so that it keeps its full length when the
+// passage is played the second time, the last measure gets a copy for the
+// second time through (as for graces after a repeat end), unless it is
+// already played only the first time or is the graces' own measure.
 GRPSYL *grp_before_repeat(MAINLL *mll_p, int staffno, int vindex)
 {
     const MAINLL *bar_p = mll_p->prev;
@@ -297,18 +302,30 @@ GRPSYL *grp_before_repeat(MAINLL *mll_p, int staffno, int vindex)
         return nullptr;
     }
     MAINLL *end_p = mll_p->next;
+    bool one_measure = true;
     while (end_p != nullptr && !(end_p->str == S_BAR && is_repeat_end(end_p->u.bar_p->bartype))) {
+        if (end_p->str == S_BAR) {
+            one_measure = false;
+        }
         end_p = end_p->next;
     }
     if (end_p == nullptr) {
         return nullptr;
     }
+    MAINLL *last_p = nullptr;
     for (MAINLL *m_p = end_p->prev; m_p != nullptr && m_p->str != S_BAR; m_p = m_p->prev) {
         if (m_p->str == S_STAFF && m_p->u.staff_p->staffno == staffno) {
-            return last_of(m_p->u.staff_p->groups_p[vindex]);
+            last_p = m_p;
+            break;
         }
     }
-    return nullptr;
+    if (last_p == nullptr || last_p->u.staff_p->groups_p[vindex] == nullptr) {
+        return nullptr;
+    }
+    if (!one_measure && end_p->u.bar_p->endingloc == NOITEM) {
+        split_end(end_p);
+    }
+    return last_of(last_p->u.staff_p->groups_p[vindex]);
 }
 
 bool is_multirest(const GRPSYL *gs_p)
