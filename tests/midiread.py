@@ -147,7 +147,9 @@ def events_from_mido(path):
                 else:
                     ev = ("Key_signature", [MAJOR.index(m.key) - 7, 0])
             elif m.type in MIDO_TEXT:
-                ev = (TEXT_KINDS[MIDO_TEXT[m.type]], list(m.text.encode("latin-1")))
+                # mido names the text of track and instrument names "name".
+                text = m.name if m.type in ("track_name", "instrument_name") else m.text
+                ev = (TEXT_KINDS[MIDO_TEXT[m.type]], list(text.encode("latin-1")))
             elif m.type == "sysex":
                 ev = ("System_exclusive", [0xF0] + list(m.data) + [0xF7])
             elif m.type == "sequence_number":

@@ -1,7 +1,6 @@
 // MIDI directives: loading a measure's midi items and pedal marks into the
 // pending list, timing them, and writing each as its event.
 #include "midi/midistuff.h"
-#include "midi/midikeyword.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,14 +14,16 @@
 #include "core/rational.h"
 #include "core/ssv.h"
 #include "core/stuff.h"
-#include "text/fonts.h"
-#include "text/walker.h"
 #include "midi/midi.h"
 #include "midi/midigrad.h"
+#include "midi/midikeyword.h"
+#include "music/parstuff.h"
+#include "text/charnames.h"
+#include "text/fonts.h"
 
 namespace {
 
-// The keywords, in the order they are tried: the first that matches wins.
+// The keywords, to tell them apart once midi_keyword has matched one.
 enum {
     KW_program, KW_tempo, KW_onvelocity, KW_channel, KW_parameter, KW_offvelocity,
     KW_hex, KW_text, KW_copyright, KW_name, KW_instrument, KW_marker, KW_cue,
@@ -34,10 +35,13 @@ const char *const Keywords[NUM_KW] = {
     "seqnum", "port", "chanpressure",
 };
 
-// Music characters of pedal marks.
-constexpr int C_BEGPED = 70;
-constexpr int C_PEDAL = 71;
-constexpr int C_ENDPED = 72;
+// The code of a pedal mark's music character.
+int pedal_code(const char *name)
+{
+    int font = FONT_MUSIC0;
+    int small = 0;
+    return find_char(name, &font, &small, 0);
+}
 
 // Meta event types of the text-like keywords.
 constexpr int META_SEQNUM = 0x00;
@@ -332,23 +336,20 @@ int midi_item(STUFF *stuff_p, int mfd, int all)
         if (stuff_p->string == nullptr) {
             return 0;
         }
-        // The mark is one music character, stored behind its music-font
-        // command; the walker gives its code.
-        const char *str_p = stuff_p->string + 2;
-        int font = static_cast<unsigned char>(stuff_p->string[0]);
-        int size = static_cast<unsigned char>(stuff_p->string[1]);
-        int code = next_str_char(&str_p, &font, &size);
-        switch (font >= FONT_MUSIC0 ? code : 0) {
-        case C_BEGPED:
+        static const int Begped = pedal_code("begped");
+        static const int Pedal = pedal_code("pedal");
+        static const int Endped = pedal_code("endped");
+        if (string_is_sym(stuff_p->string, Begped, FONT_MUSIC0)) {
             return pedswitch(mfd, YES);
-        case C_ENDPED:
+        }
+        if (string_is_sym(stuff_p->string, Endped, FONT_MUSIC0)) {
             return pedswitch(mfd, NO);
-        case C_PEDAL:
+        }
+        if (string_is_sym(stuff_p->string, Pedal, FONT_MUSIC0)) {
             Pedbounce = YES;
             return pedswitch(mfd, NO);
-        default:
-            pfatal("bad character in pedal string");
         }
+        pfatal("bad character in pedal string");
     }
     if (stuff_p->stuff_type != ST_MIDI || stuff_p->string == nullptr) {
         return 0;
@@ -362,11 +363,12 @@ int midi_item(STUFF *stuff_p, int mfd, int all)
         l_warning(file, line, "midi directive not in keyword=value format");
         return 0;
     }
+    const char *full = midi_keyword(key, leng);
     int kw = 0;
-    while (kw < NUM_KW && !matches(key, leng, Keywords[kw])) {
+    while (full != nullptr && kw < NUM_KW && std::strcmp(full, Keywords[kw]) != 0) {
         kw++;
     }
-    if (kw == NUM_KW) {
+    if (full == nullptr || kw == NUM_KW) {
         l_warning(file, line, "unrecognized midi item '%s'\n", key);
         return 0;
     }

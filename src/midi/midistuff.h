@@ -18,9 +18,7 @@ int midi_item(STUFF *stuff_p, int mfd, int all);
 // Frees the entries of a pending list (not the items).
 void free_midistuff(MIDISTUFF *ms_p);
 
-// ---- pieces of a directive ----
-// (getkeyword and matches, which split a directive and match its keyword,
-// are in midi/midikeyword.h.)
+// ---- pieces of a directive (splitting and matching: midi/midikeyword.h) ----
 // Reads "number, number" of a parameter item into *num_p and *val_p; 1 when
 // both are there and in range 0..127 (each failure has its message).
 int get_param(const char *value, const char *file, int line, int *num_p, int *val_p);

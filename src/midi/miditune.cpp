@@ -115,7 +115,12 @@ const char *acc_name(int font, int code)
     return name != nullptr ? name : "?";
 }
 
-// Adds the notes of one voice of one measure to the map being built.
+// Adds the notes of one voice of one measure to the map being built.  The
+// accidental state follows the notes as the writer will play them: a tie
+// holds the key (and the accidental it began with) until the next note
+// group, which continues it or ends it; an accidental held back for a key
+// takes effect when the note on it ends.  So every note finds, while
+// written, the entry made for it here.
 void populate_map(GRPSYL *gs_p, int staffno, const ACC_ENTRY *ctx_accs, int nctx,
                   const ACC_ENTRY *def_accs)
 {
@@ -124,17 +129,27 @@ void populate_map(GRPSYL *gs_p, int staffno, const ACC_ENTRY *ctx_accs, int nctx
         if (gs_p->grpcont != NOTES) {
             continue;
         }
+        std::vector<int> raws(static_cast<size_t>(gs_p->nnotes));
+        bool continued[NUM_MIDI_KEYS] = {};
+        for (int n = 0; n < gs_p->nnotes; n++) {
+            raws[static_cast<size_t>(n)] = get_raw_notenum(&gs_p->notelist[n], gs_p->inputfile,
+                                                           gs_p->inputlineno, staffno);
+            continued[raws[static_cast<size_t>(n)]] = true;
+        }
+        for (int k = 0; k < NUM_MIDI_KEYS; k++) {
+            if (Tie_table[k] != 0 && !continued[k]) {
+                Tie_table[k] = 0;
+                end_note_accidental(k);
+            }
+        }
         for (int n = 0; n < gs_p->nnotes; n++) {
             NOTE *note_p = &gs_p->notelist[n];
-            int raw = get_raw_notenum(note_p, gs_p->inputfile, gs_p->inputlineno, staffno);
+            int raw = raws[static_cast<size_t>(n)];
+            Tie_table[raw] = 0;
             MAPENTRY key;
             key.octave = static_cast<unsigned char>(note_p->octave);
             key.letter = static_cast<unsigned char>(note_p->letter);
             find_note_acclist(key.acclist, staffno, note_p, raw);
-            if (Deferred_acc[raw][0] != static_cast<char>(-100)) {
-                std::memcpy(Accidental_map[raw], Deferred_acc[raw], 8);
-                Deferred_acc[raw][0] = static_cast<char>(-100);
-            }
             size_t at = 0;
             if (find_entry(map, key, &at) >= 0) {
                 continue;
@@ -164,6 +179,15 @@ void populate_map(GRPSYL *gs_p, int staffno, const ACC_ENTRY *ctx_accs, int nctx
             key.notenum = static_cast<unsigned char>(k);
             map.insert(map.begin() + static_cast<long>(at), key);
         }
+        for (int n = 0; n < gs_p->nnotes; n++) {
+            const NOTE *note_p = &gs_p->notelist[n];
+            int raw = raws[static_cast<size_t>(n)];
+            if ((note_p->tie || gs_p->tie) && note_p->tied_to_voice == 0) {
+                Tie_table[raw] = 1;
+            } else {
+                end_note_accidental(raw);
+            }
+        }
     }
 }
 
@@ -184,11 +208,16 @@ MAINLL *apply_to_staff(MAINLL *mll_p)
     return mll_p;
 }
 
-// The octave-mark state of one track, kept between sections.
+// The state of one track that runs on across a section end: its octave
+// marks, and the keys held by ties with the accidentals in force on them.
 struct OCTSTATE {
     int adjust = 0;
     int bars = 0;
     float count = 0;
+    bool started = false;
+    short tie_table[NUM_MIDI_KEYS] = {};
+    char accidental_map[NUM_MIDI_KEYS][8] = {};
+    char deferred_acc[NUM_MIDI_KEYS][8] = {};
 };
 
 void print_map(int index)
@@ -366,7 +395,6 @@ void gen_tuning_maps(int ntracks, const short *staffs, const short *vindexes)
         savessvstate();
         for (int t = 0; t < ntracks && start_p != nullptr; t++) {
             restoressvstate();
-            init_tie_table();
             int s = staffs[t];
             int v = vindexes[t];
             if (s < 1 || s > MAXSTAFFS || v < 0 || v >= MAXVOICES) {
@@ -374,6 +402,14 @@ void gen_tuning_maps(int ntracks, const short *staffs, const short *vindexes)
             }
             // Octave marks may run on across a section end.
             OCTSTATE &os = octstate[static_cast<size_t>(t)];
+            if (os.started) {
+                std::memcpy(Tie_table, os.tie_table, sizeof(Tie_table));
+                std::memcpy(Accidental_map, os.accidental_map, sizeof(Accidental_map));
+                std::memcpy(Deferred_acc, os.deferred_acc, sizeof(Deferred_acc));
+            } else {
+                init_tie_table();
+                os.started = true;
+            }
             Octave_adjust[s][v] = os.adjust;
             Octave_bars[s][v] = os.bars;
             Octave_count[s][v] = os.count;
@@ -402,6 +438,9 @@ void gen_tuning_maps(int ntracks, const short *staffs, const short *vindexes)
             os.adjust = Octave_adjust[s][v];
             os.bars = Octave_bars[s][v];
             os.count = Octave_count[s][v];
+            std::memcpy(os.tie_table, Tie_table, sizeof(Tie_table));
+            std::memcpy(os.accidental_map, Accidental_map, sizeof(Accidental_map));
+            std::memcpy(os.deferred_acc, Deferred_acc, sizeof(Deferred_acc));
         }
         restoressvstate();
         if (debug_on(512)) {
