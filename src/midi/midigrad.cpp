@@ -25,6 +25,10 @@ namespace {
 
 // Most value positions of a velocity item.
 constexpr int MAXROWS = 128;
+// Most samples kept of one gradual change of several rows, over all its
+// rows; most samples taken of any change.
+constexpr double MAXSAMPLES = 4000000.0;
+constexpr double MAXSTEPS = 20000000.0;
 
 // The pending part of one gradual change.
 struct PENDINFO {
@@ -395,6 +399,20 @@ void process_to_list(STUFF *stuff_p, const char *keyword, int usec_per_quarter, 
         return;
     }
     double step = 50000.0 / usec_per_quarter * timeden / 4.0;
+    // With several rows every sample is kept for each, so a change over
+    // thousands of measures at a slow tempo could need more memory than
+    // there is, and even one row would take long to sample; such a change
+    // is refused.
+    double span = 0.0;
+    for (const CRVLIST *p_p = rows[0]; p_p != nullptr; p_p = p_p->next) {
+        span = p_p->x - rows[0]->x;
+    }
+    double nsamples = span / step + npoints;
+    if (nsamples > MAXSTEPS || (rows.size() > 1 && nsamples * rows.size() > MAXSAMPLES)) {
+        l_yyerror(file, line, "midi '%s' gradual change has too many steps", keyword);
+        free_to_lists(rows);
+        return;
+    }
 
     auto *p_p = new PENDINFO{};
     p_p->stuff = stuff_p;
