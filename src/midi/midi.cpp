@@ -20,6 +20,7 @@
 #include "core/numutil.h"
 #include "core/range.h"
 #include "core/ssv.h"
+#include "core/staffscale.h"
 #include "core/stuff.h"
 #include "midi/midiadjust.h"
 #include "midi/midinotes.h"
@@ -875,7 +876,8 @@ int staff_audible(int staffno)
 {
     if (svpath(staffno, VISIBLE)->visible == YES) {
         // A staff whose voices are all invisible plays nothing.
-        for (int v = 1; v <= MAXVOICES; v++) {
+        int nvoices = vscheme_voices(svpath(staffno, VSCHEME)->vscheme);
+        for (int v = 1; v <= nvoices && v <= MAXVOICES; v++) {
             if (vvpath(staffno, v, VISIBLE)->visible == YES) {
                 return YES;
             }
