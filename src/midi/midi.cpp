@@ -20,6 +20,7 @@
 #include "core/numutil.h"
 #include "core/range.h"
 #include "core/ssv.h"
+#include "core/staffscale.h"
 #include "core/stuff.h"
 #include "midi/midiadjust.h"
 #include "midi/midinotes.h"
@@ -146,9 +147,10 @@ void end_track(int mfd)
 // ---- time ----
 
 // Time values stay exact while their terms are small; a fraction whose
-// terms grow past this is moved to the nearest multiple of a tiny unit
-// (1/1024 of a tick), which no tick rounding can notice, so that sums of
-// long runs of tuplets never overflow.
+// terms grow past this is moved to the nearest multiple of a tiny unit (a
+// whole number of units per tick, about a thousand at 192 ticks a quarter),
+// which tick rounding cannot notice, so that sums of long runs of tuplets
+// never overflow.
 constexpr long long TIME_TERMS_LIMIT = 1000000;
 
 long long gcd64(long long a, long long b)
@@ -179,7 +181,9 @@ RATIONAL make_time(__int128 n, __int128 d)
         d /= a;
     }
     if (d > TIME_TERMS_LIMIT || n > INT32_MAX || n < INT32_MIN) {
-        __int128 unit = static_cast<__int128>(4) * Division * 1024;
+        long long per_whole = 4LL * (Division > 0 ? Division : DFLT_DIVISION);
+        long long sub = TIME_TERMS_LIMIT / per_whole;
+        __int128 unit = static_cast<__int128>(per_whole) * (sub > 1 ? sub : 1);
         __int128 scaled = (2 * n * unit + (n >= 0 ? d : -d)) / (2 * d);
         if (scaled > INT32_MAX || scaled < INT32_MIN) {
             ufatal("midi value too large");
@@ -872,7 +876,8 @@ int staff_audible(int staffno)
 {
     if (svpath(staffno, VISIBLE)->visible == YES) {
         // A staff whose voices are all invisible plays nothing.
-        for (int v = 1; v <= MAXVOICES; v++) {
+        int nvoices = vscheme_voices(svpath(staffno, VSCHEME)->vscheme);
+        for (int v = 1; v <= nvoices && v <= MAXVOICES; v++) {
             if (vvpath(staffno, v, VISIBLE)->visible == YES) {
                 return YES;
             }
