@@ -15,7 +15,6 @@
 
 
 // ---- horizontal layout ----
-void restsyl() {}    // not built yet
 void abshorz() {}    // not built yet
 void beamstem() {}   // not built yet
 
@@ -37,9 +36,6 @@ void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet
 int Last_pagenum = 1;  // not built yet
-
-// ---- MIDI output ----
-void gen_midi(const char *) {}  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----

@@ -16,7 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-void restsyl();    // not built yet
 void abshorz();    // not built yet
 void beamstem();   // not built yet
 
@@ -46,9 +45,6 @@ void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet
 extern int Last_pagenum;    // not built yet
-
-// ---- MIDI output ----
-void gen_midi(const char *filename);  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
