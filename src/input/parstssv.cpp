@@ -4,6 +4,7 @@
 #include "input/parstssv.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,13 @@ RATIONAL sum_of(const std::vector<RATIONAL> &list, size_t from, size_t to)
     return total;
 }
 
+// A staff number of a list kept in a short: a larger one stays too large for
+// the range check, rather than wrapping round to a staff that exists.
+short staff_number(int staff)
+{
+    return static_cast<short>(std::min(staff, static_cast<int>(SHRT_MAX)));
+}
+
 void reset_tab_strings()
 {
     Tab_strings.clear();
@@ -95,8 +103,8 @@ void new_staffset()
 void add_staffset(int first, int second, char *label, char *label2)
 {
     STAFFSET set;
-    set.top = (short)std::min(first, second);
-    set.bottom = (short)std::max(first, second);
+    set.top = staff_number(std::min(first, second));
+    set.bottom = staff_number(std::max(first, second));
     if (label != nullptr) {
         label = fix_string(label, label[0], label[1], Curr_filename, yylineno);
     }
@@ -218,8 +226,8 @@ void new_barstlist()
 void add_barst(int first, int second)
 {
     TOP_BOT range;
-    range.top = (short)std::min(first, second);
-    range.bottom = (short)std::max(first, second);
+    range.top = staff_number(std::min(first, second));
+    range.bottom = staff_number(std::max(first, second));
     Barst_list.push_back(range);
 }
 
