@@ -5,13 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/sizes.h"
+#include "core/ssvahead.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "text/fonts.h"
@@ -46,73 +46,6 @@ constexpr int Alt2_sharps_pattern[7] = {0, 4, 1, -2, 2, -1, -4};
 bool score_started()
 {
     return false;
-}
-
-// The parameter store as it stood before parameters given after a block
-// were applied for measuring, put back afterwards.  The copy is taken only
-// when such parameters exist, which is rare.
-struct STORE_COPY {
-    SSV score;
-    SSV staff[MAXSTAFFS];
-    SSV voice[MAXSTAFFS][MAXVOICES];
-    char *alt_timesig_list = nullptr;
-    char *next_alt_timesig = nullptr;
-    short tsig_visibility = 0;
-    int ssvs_equal = 0;
-};
-
-void copy_store(STORE_COPY &c)
-{
-    c.score = Score;
-    for (int s = 0; s < MAXSTAFFS; s++) {
-        c.staff[s] = Staff[s];
-        for (int v = 0; v < MAXVOICES; v++) {
-            c.voice[s][v] = Voice[s][v];
-        }
-    }
-    c.alt_timesig_list = Alt_timesig_list;
-    c.next_alt_timesig = Next_alt_timesig;
-    c.tsig_visibility = Tsig_visibility;
-    c.ssvs_equal = Ssvs_equal;
-}
-
-void put_back_store(const STORE_COPY &c)
-{
-    Score = c.score;
-    for (int s = 0; s < MAXSTAFFS; s++) {
-        Staff[s] = c.staff[s];
-        for (int v = 0; v < MAXVOICES; v++) {
-            Voice[s][v] = c.voice[s][v];
-        }
-    }
-    Alt_timesig_list = c.alt_timesig_list;
-    Next_alt_timesig = c.next_alt_timesig;
-    Tsig_visibility = c.tsig_visibility;
-    Ssvs_equal = c.ssvs_equal;
-}
-
-// Applies the parameters given directly after a block that follows mll_p
-// (itself or after a FEED); YES when there were any.
-int apply_ssvs_after_block(MAINLL *mll_p, STORE_COPY *&copy_p, std::unique_ptr<STORE_COPY> &keep)
-{
-    MAINLL *m_p = mll_p->next;
-    if (m_p != nullptr && m_p->str == S_FEED) {
-        m_p = m_p->next;
-    }
-    if (m_p == nullptr || m_p->str != S_BLOCKHEAD) {
-        return NO;
-    }
-    int applied = NO;
-    for (m_p = m_p->next; m_p != nullptr && m_p->str == S_SSV; m_p = m_p->next) {
-        if (copy_p == nullptr) {
-            keep = std::make_unique<STORE_COPY>();
-            copy_p = keep.get();
-            copy_store(*copy_p);
-        }
-        asgnssv(m_p->u.ssv_p);
-        applied = YES;
-    }
-    return applied;
 }
 
 // An internal string of one font and size holding `text`.
@@ -345,9 +278,9 @@ double pr_clefsig(MAINLL *mll_p, CLEFSIG *clefsig_p, int really_print)
         }
     }
 
-    std::unique_ptr<STORE_COPY> keep;
-    STORE_COPY *copy_p = nullptr;
-    int applied = NO;
+    // Parameters given after the bar, after a newscore or after a block
+    // that stands here are already in force for what is printed here.
+    SSV_AHEAD ahead(mll_p);
     double maxscale = 0.1;
     double widest = 0.0;
     int staffs = Score.staffs < MAXSTAFFS ? Score.staffs : MAXSTAFFS;
@@ -359,9 +292,6 @@ double pr_clefsig(MAINLL *mll_p, CLEFSIG *clefsig_p, int really_print)
         maxscale = scale > maxscale ? scale : maxscale;
         if (svpath(s, STAFFLINES)->showclef == 0) {
             continue;
-        }
-        if (applied == NO && mll_p != nullptr) {
-            applied = apply_ssvs_after_block(mll_p, copy_p, keep);
         }
         if (clefsig_p->prclef[s] == YES) {
             set_staffscale(s);
@@ -416,9 +346,6 @@ double pr_clefsig(MAINLL *mll_p, CLEFSIG *clefsig_p, int really_print)
 
     if (clefsig_p->bar_p != nullptr && clefsig_p->bar_p->bartype != INVISBAR) {
         total += width_barline(clefsig_p->bar_p);
-    }
-    if (applied == YES) {
-        put_back_store(*copy_p);
     }
     return total;
 }
