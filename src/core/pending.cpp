@@ -15,7 +15,6 @@
 
 
 // ---- horizontal layout ----
-void restsyl() {}    // not built yet
 void abshorz() {}    // not built yet
 void beamstem() {}   // not built yet
 
