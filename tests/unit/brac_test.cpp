@@ -148,9 +148,13 @@ TEST(Brac, RoomLeftOfScore)
         int second_score;
         double width;
     };
+    // Times-Roman at 12 points: "Pno" 0.259 inch wide, "Vln" 0.249.
+    setup(2);
     char *pno = label("Pno");
     char *vln = label("Vln");
-    double P = width_of(pno), V = width_of(vln);
+    ASSERT_NEAR(width_of(pno), 0.259, EPS);
+    ASSERT_NEAR(width_of(vln), 0.249, EPS);
+    const double P = 0.259, V = 0.249;
     std::vector<Case> cases = {
         {"first score, nothing", 2, {}, {}, {}, 0, 0.504},
         {"later score, nothing", 2, {}, {}, {}, 1, 0.0},
