@@ -35,11 +35,12 @@ struct DEPTH_GUARD {
     l_ufatal(file, line, "%s", message);
 }
 
-// The range checks only catch a result that is not a number; an overflow
-// to infinity passes.
+// A result that is not a number, or that overflowed to infinity, is an
+// error at the statement: an infinite value would otherwise reach the
+// output as a coordinate.
 void check_nan(double value, const char *file, int line, const char *message)
 {
-    if (std::isnan(value)) {
+    if (!std::isfinite(value)) {
         expr_fatal(file, line, message);
     }
 }
@@ -171,6 +172,9 @@ void eval_coord(INPCOORD *inpcoord_p, const char *file, int line)
 {
     inpcoord_p->hor = static_cast<float>(eval_expr(inpcoord_p->hexpr_p, file, line) * STEPSIZE);
     inpcoord_p->vert = static_cast<float>(eval_expr(inpcoord_p->vexpr_p, file, line) * STEPSIZE);
+    // A finite value can still be too big for a float coordinate.
+    check_nan(inpcoord_p->hor, file, line, "coordinate is out of range");
+    check_nan(inpcoord_p->vert, file, line, "coordinate is out of range");
 }
 
 void eval_all_exprs()

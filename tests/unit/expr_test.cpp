@@ -111,10 +111,21 @@ TEST(Expr, FatalErrorsNameTheFirstFailingOperation)
         {un(OP_SIN, num(HUGE_VAL)), "attempt to get sine of infinity"},
         {un(OP_COS, num(HUGE_VAL)), "attempt to get cosine of infinity"},
         {un(OP_TAN, num(HUGE_VAL)), "attempt to get tangent of infinity"},
+        // Overflow to infinity is an error too, not a coordinate.
+        {bin(OP_MUL, num(1e300), num(1e300)), "multiplication resulted in out of range value"},
+        {bin(OP_ADD, num(HUGE_VAL), num(1)), "addition resulted in out of range value"},
+        {bin(OP_DIV, num(1e300), num(1e-300)), "division resulted in out of range value"},
+        {bin(OP_HYPOT, num(1.5e308), num(1.5e308)), "out of range value for hypot"},
     };
     for (const auto &c : cases) {
         EXPECT_EXIT(eval_expr(c.expr, "f.qev", 3), testing::ExitedWithCode(1), c.message);
     }
+    // Finite in steps but too big for a coordinate.
+    INPCOORD big;
+    big.hexpr_p = num(1e300);
+    big.vexpr_p = num(0);
+    EXPECT_EXIT(eval_coord(&big, "f.qev", 3), testing::ExitedWithCode(1),
+                "coordinate is out of range");
     EXPECT_DEATH(eval_expr(nullptr, "f.qev", 3), "eval_expr\\(\\) called on a null expression");
     EXPECT_DEATH(eval_expr(un(99, num(1)), "f.qev", 3), "unknown coordinate arithmetic operator 99");
 }
