@@ -17,7 +17,14 @@ struct BAR;
 
 // ---- horizontal layout ----
 void restsyl();    // not built yet
-void abshorz();    // not built yet
+// Clefs, keys and times at bars, and the room left of a score (being
+// built elsewhere; the layout calls them by these names).
+struct CLEFSIG;
+void barclefsigs();                                          // not built yet
+void fillclefsig(CLEFSIG *clefsig_p, MAINLL *feed_mll_p);    // not built yet
+int getmultinum(MAINLL *mll_p);                              // not built yet
+double width_left_of_score(MAINLL *mll_p);                   // not built yet
+double pwidth_left_of_score(MAINLL *mll_p, MAINLL *prevfeed_mll_p);  // not built yet
 void beamstem();   // not built yet
 
 // ---- vertical layout ----
