@@ -308,7 +308,8 @@ void pr_chhead(const CHHEAD *chh_p)
     for (const CHORD *ch_p = chh_p->ch_p; ch_p != nullptr; ch_p = ch_p->ch_p) {
         debug(DUMP, "\tchord at (%f, %f), width %f, fullwidth %f", ch_p->c[AX], ch_p->c[AY],
               ch_p->width, ch_p->fullwidth);
-        debug(DUMP, "\tc[RW] = %f, c[RE] = %f", ch_p->c[RW], ch_p->c[RE]);
+        debug(DUMP, "\tc[RW] = %f, c[RE] = %f, expandable %d", ch_p->c[RW], ch_p->c[RE],
+              ch_p->expandable);
         debug(DUMP, "\tstarttime %d/%d, duration %d/%d, pseudodur %f", ch_p->starttime.n,
               ch_p->starttime.d, ch_p->duration.n, ch_p->duration.d, ch_p->pseudodur);
         for (const GRPSYL *gs_p = ch_p->gs_p; gs_p != nullptr; gs_p = gs_p->gs_p) {
@@ -347,9 +348,9 @@ void pr_note(const NOTE *n_p, bool tab)
 {
     if (tab) {
         int bend = n_p->octave;
-        fprintf(stderr, "\t\t\tstring %d, fret %d, bend %d %d/%d, fret_paren %d\n", n_p->letter,
-                static_cast<unsigned char>(n_p->acclist[0]), bend >> 12, (bend >> 6) & 0x3f,
-                bend & 0x3f, n_p->acc_paren);
+        fprintf(stderr, "\t\t\tstring %d, fret %d, bend %d %d/%d, fret_paren %d, steps %d\n",
+                n_p->letter, static_cast<unsigned char>(n_p->acclist[0]), bend >> 12,
+                (bend >> 6) & 0x3f, bend & 0x3f, n_p->acc_paren, n_p->stepsup);
         return;
     }
     fprintf(stderr, "\t\t\t%c%s %d steps %d", n_p->letter, acc_text(n_p).c_str(), n_p->octave,
@@ -420,7 +421,8 @@ void pr_group(const GRPSYL *g_p)
     fprintf(stderr, "\t\tc[AW] = %f, c[AX] = %f, c[AE] = %f\n", g_p->c[AW], g_p->c[AX], g_p->c[AE]);
     fprintf(stderr, "\t\tc[RW] = %f, c[RX] = %f, c[RE] = %f\n", g_p->c[RW], g_p->c[RX], g_p->c[RE]);
     if (g_p->restc != nullptr) {
-        fprintf(stderr, "\t\trestc[AX] = %f, restc[AY] = %f\n", g_p->restc[AX], g_p->restc[AY]);
+        fprintf(stderr, "\t\trestc[AX] = %f, restc[AY] = %f, restc[RY] = %f\n", g_p->restc[AX],
+                g_p->restc[AY], g_p->restc[RY]);
     }
     if (g_p->ho_usage != HO_NONE) {
         fprintf(stderr, "\t\tho_usage = %d", g_p->ho_usage);

@@ -16,7 +16,6 @@
 
 
 // ---- horizontal layout ----
-void restsyl() {}    // not built yet
 void barclefsigs() {}  // not built yet
 // Only the pseudo bar and the size, so the layout has a bar to place.
 void fillclefsig(CLEFSIG *clefsig_p, MAINLL *)  // not built yet

@@ -16,7 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-void restsyl();    // not built yet
 // Clefs, keys and times at bars, and the room left of a score (being
 // built elsewhere; the layout calls them by these names).
 struct CLEFSIG;

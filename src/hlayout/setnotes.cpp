@@ -138,8 +138,6 @@ void locllnotes(MAINLL *mll_p, int vidx, MAINLL *bar_mll_p)
                 clef = newclef;
                 gs_p->clef = static_cast<short>(clef);
             }
-            // The changes may have changed the staff's lines too.
-            stafflines = svpath(staffno, STAFFLINES)->stafflines;
         }
         now = radd(now, gs_p->fulltime);
 

@@ -12,6 +12,7 @@
 #include "core/ssv.h"
 #include "text/fonts.h"
 #include "text/istring.h"
+#include "text/lastchar.h"
 #include "text/walker.h"
 
 namespace {
@@ -78,18 +79,6 @@ std::string circle_content(const char *s)
     std::string c(s, 2);
     c += first_byte(s) == STR_CIR ? s + 3 : s + 2;
     return c;
-}
-
-// The last character the walker returns, 0 for none or a music character.
-int last_text_char(const char *s)
-{
-    if (!measurable(s))
-        return 0;
-    WALK w(s);
-    int last = 0;
-    for (int c; (c = w.next()) != 0;)
-        last = is_music_font(w.font) ? 0 : c;
-    return last;
 }
 
 // True when the string, after font and size changes and a box or circle
@@ -413,7 +402,7 @@ char *dashstr(const char *s)
 {
     int font = FONT_TR, size = 12;
     end_fontsize(s, &font, &size);
-    int last = last_text_char(s);
+    int last = last_char(s);
     char *out = new char[4];
     out[0] = static_cast<char>(font);
     out[1] = static_cast<char>(size);

@@ -331,7 +331,7 @@ TEST_F(DumpTest, EveryRecordTypeInTheFixedWording)
         "\t\t\tOP_SQRT\n"
         "\nmainll 6: type S_CHHEAD\n"
         "\tchord at (1.500000, 0.000000), width 0.500000, fullwidth 1.000000\n"
-        "\tc[RW] = -0.250000, c[RE] = 0.250000\n"
+        "\tc[RW] = -0.250000, c[RE] = 0.250000, expandable 0\n"
         "\tstarttime 0/1, duration 1/4, pseudodur 0.300000\n"
         "\t\tGROUP, staff 1, vno 1\n"
         "\nmainll 7: type S_STAFF\n"
@@ -443,8 +443,8 @@ TEST_F(DumpTest, TablatureNoteShowsStringFretAndBend)
     g2_p->prev = g_p;
     std::string out = dump();
     EXPECT_NE(out.find("\tstaffno = 1, visible = n\n"), std::string::npos);
-    EXPECT_NE(out.find("\t\t\tstring 2, fret 5, bend 1 1/2, fret_paren 1\n"), std::string::npos);
-    EXPECT_NE(out.find("\t\t\tstring 0, fret 100, bend 20 3/4, fret_paren 0\n"), std::string::npos);
+    EXPECT_NE(out.find("\t\t\tstring 2, fret 5, bend 1 1/2, fret_paren 1, steps 0\n"), std::string::npos);
+    EXPECT_NE(out.find("\t\t\tstring 0, fret 100, bend 20 3/4, fret_paren 0, steps 0\n"), std::string::npos);
 }
 
 TEST(StypeName, NamesRecordCodes)
