@@ -2,7 +2,6 @@
 // block stands alone; delete it when the real function exists.
 #include "core/pending.h"
 #include "core/defines.h"
-#include "core/mainll.h"
 
 // ---- parameter store: needs of the store from other services ----
 
@@ -16,17 +15,6 @@
 
 
 // ---- horizontal layout ----
-void barclefsigs() {}  // not built yet
-// Only the pseudo bar and the size, so the layout has a bar to place.
-void fillclefsig(CLEFSIG *clefsig_p, MAINLL *)  // not built yet
-{
-    clefsig_p->clefsize = 12;
-    if (clefsig_p->bar_p == nullptr) {
-        clefsig_p->bar_p = new_zeroed_record<BAR>();
-        clefsig_p->bar_p->bartype = INVISBAR;
-    }
-}
-int getmultinum(MAINLL *) { return 0; }                          // not built yet
 double width_left_of_score(MAINLL *) { return 0.0; }             // not built yet
 double pwidth_left_of_score(MAINLL *, MAINLL *) { return 0.0; }  // not built yet
 void beamstem() {}   // not built yet

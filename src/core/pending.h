@@ -16,12 +16,7 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-// Clefs, keys and times at bars, and the room left of a score (being
-// built elsewhere; the layout calls them by these names).
-struct CLEFSIG;
-void barclefsigs();                                          // not built yet
-void fillclefsig(CLEFSIG *clefsig_p, MAINLL *feed_mll_p);    // not built yet
-int getmultinum(MAINLL *mll_p);                              // not built yet
+// The room left of a score (declared in hlayout/brac.h).
 double width_left_of_score(MAINLL *mll_p);                   // not built yet
 double pwidth_left_of_score(MAINLL *mll_p, MAINLL *prevfeed_mll_p);  // not built yet
 void beamstem();   // not built yet

@@ -7,7 +7,8 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/margins.h"
-#include "core/pending.h"
+#include "hlayout/brac.h"
+#include "hlayout/clefsig.h"
 #include "core/sizes.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
@@ -593,8 +594,10 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
     debug(16, "setabs file=%s line=%d scores=%d", mll_file(start_p), start_p->inputlineno, scores);
     // The store holds the values in force at the chunk's FEED.
     MAINLL *feed_p = start_p;
+    MAINLL *prevend_p = start_p;
     for (int k = 0; k < scores; k++) {
-        MAINLL *chhead_p = next_chhead(feed_p);
+        // Score k begins with the CHHEAD that ended the score before it.
+        MAINLL *chhead_p = next_chhead(prevend_p);
         if (chhead_p == nullptr) {
             break;
         }
@@ -653,9 +656,10 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
         }
         setabsscore(feed_p, end_p);
         put_ssvsnap(atfeed_p);
-        if (end_p == nullptr) {
+        if (end_p == nullptr || end_p->str != S_CHHEAD) {
             break;
         }
+        prevend_p = end_p;
     }
 }
 

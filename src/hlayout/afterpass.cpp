@@ -158,9 +158,12 @@ void setipw()
                 break;
             }
             MAINLL *n_p = m_p->next;
-            while (n_p != nullptr && n_p->str == S_SSV) {
-                // Changes given at the start of the score are in force there.
-                asgnssv(n_p->u.ssv_p);
+            // Changes given at the start of the score are in force there;
+            // prints, lines and curves may stand before the music too.
+            while (n_p != nullptr
+                   && (n_p->str == S_SSV || n_p->str == S_PRHEAD || n_p->str == S_LINE
+                       || n_p->str == S_CURVE)) {
+                apply_entry(n_p);
                 n_p = n_p->next;
             }
             if (n_p == nullptr || n_p->str != S_CHHEAD) {
