@@ -604,8 +604,6 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
         } else {
             apply_entry(feed_p);
         }
-        auto atfeed_p = take_ssvsnap();
-
         MAINLL *cs_mll_p = newMAINLLstruct(S_CLEFSIG, feed_p->inputlineno);
         cs_mll_p->inputfile = feed_p->inputfile;
         insertMAINLL(cs_mll_p, feed_p);
@@ -632,7 +630,6 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
         chkrestart(feed_p, end_p);
         if (hidestaffs(feed_p, end_p) == YES) {
             // The records it put before the FEED now hold at the FEED.
-            put_ssvsnap(atfeed_p);
             MAINLL *first_p = feed_p;
             while (first_p->prev != nullptr
                    && (first_p->prev->str == S_SSV || first_p->prev->str == S_CLEFSIG)) {
@@ -641,10 +638,9 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
             for (MAINLL *m_p = first_p; m_p != feed_p; m_p = m_p->next) {
                 apply_entry(m_p);
             }
-            atfeed_p = take_ssvsnap();
         }
+        // It leaves the store as it found it, at the FEED.
         setabsscore(feed_p, end_p);
-        put_ssvsnap(atfeed_p);
         if (end_p == nullptr || end_p->str != S_CHHEAD) {
             break;
         }

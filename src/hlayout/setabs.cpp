@@ -425,4 +425,5 @@ void setabsscore(MAINLL *start_p, MAINLL *end_p)
         default: break;
         }
     }
+    put_ssvsnap(atfeed_p);
 }
