@@ -395,11 +395,11 @@ void setabsscore(MAINLL *start_p, MAINLL *end_p)
                 && cs_mll_p->u.clefsig_p->clefsize == 7 && cs_mll_p->u.clefsig_p->hide != YES) {
                 CLEFSIG *cs_p = cs_mll_p->u.clefsig_p;
                 double w;
-                {
-                    // Measured under the changes after the bar, then undone.
-                    SSV_AHEAD ahead(m_p);
-                    w = width_clefsig(cs_mll_p, cs_p);
-                }
+                // Measured under the changes after the bar, then undone.
+                SSV_AHEAD ahead;
+                apply_ssvs_ahead(m_p, &ahead);
+                w = width_clefsig(cs_mll_p, cs_p);
+                undo_ssvs_ahead(&ahead);
                 cs_p->west = static_cast<float>(x - (w - cs_p->effwidth) + bardiff(m_p, end_p));
                 x += cs_p->effwidth - (w - cs_p->widestclef);
                 measend = cs_p->west;
