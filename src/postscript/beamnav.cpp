@@ -343,7 +343,7 @@ int chkgroupings(int *side_p, const GRPSYL *gs_p)
             }
         }
         RATIONAL tupstart = rsub(begin, before);
-        RATIONAL tuplen = Zero;
+        RATIONAL tuplen = before;
         for (const GRPSYL *g_p = gs_p; g_p != nullptr; g_p = g_p->next) {
             if (g_p->grpvalue != ZERO && g_p->tuploc == NOITEM) {
                 break;
