@@ -34,8 +34,5 @@ void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet
 int Last_pagenum = 1;  // not built yet
 
-// ---- MIDI output ----
-void gen_midi(const char *) {}  // not built yet
-
 
 // ---- grammar: families whose services are not built yet ----

@@ -45,9 +45,6 @@ void trailer();             // not built yet
 extern short Pagenum;       // not built yet
 extern int Last_pagenum;    // not built yet
 
-// ---- MIDI output ----
-void gen_midi(const char *filename);  // not built yet
-
 
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
