@@ -15,8 +15,6 @@
 
 
 // ---- horizontal layout ----
-double width_left_of_score(MAINLL *) { return 0.0; }             // not built yet
-double pwidth_left_of_score(MAINLL *, MAINLL *) { return 0.0; }  // not built yet
 
 // ---- vertical layout ----
 void stuff() {}        // not built yet

@@ -16,9 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-// The room left of a score (declared in hlayout/brac.h).
-double width_left_of_score(MAINLL *mll_p);                   // not built yet
-double pwidth_left_of_score(MAINLL *mll_p, MAINLL *prevfeed_mll_p);  // not built yet
 
 // ---- vertical layout ----
 void stuff();        // not built yet
