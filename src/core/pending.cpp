@@ -29,9 +29,6 @@ ATEND_INFO Atend_info;  // not built yet
 
 // ---- PostScript output ----
 struct MAINLL;
-struct CLEFSIG;
-// The printer's measuring entry (declared in postscript/prclefsig.h).
-double pr_clefsig(MAINLL *, CLEFSIG *, int) { return 0.0; }  // not built yet
 void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet
@@ -39,3 +36,6 @@ int Last_pagenum = 1;  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
+
+// ---- curves drawn ----
+void pr_allcurve(float *, float *, int, double, int) {}  // not built yet

@@ -39,8 +39,6 @@ struct GRPSYL;
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
-// pr_clefsig, the printer's measuring entry, is declared in
-// postscript/prclefsig.h; its stub is in pending.cpp.
 void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet
@@ -49,3 +47,8 @@ extern int Last_pagenum;    // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
+
+// ---- curves drawn ----
+// Draws a curve through the points, stroked or as a filled tapered shape
+// of the given thickness (inches).
+void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not built yet
