@@ -8,6 +8,8 @@
     prolog_check.py names      no name the prolog defines shadows an operator
     prolog_check.py linestyle  a glyph drawn under a dashed line with round
                                caps and joins looks as it does without them
+    prolog_check.py procs      the drawing procedures outside the fonts draw
+                               where they should
     prolog_check.py regen      the derived glyph outlines are what the
                                generator makes (skipped, status 77, when the
                                source font or fontTools is missing)
@@ -171,6 +173,58 @@ def check_linestyle():
         fail("nothing drawn")
 
 
+# (PostScript drawn on its own page, expected bounding box llx lly urx ury
+# in points, or None to check only what it prints; text it must print)
+PROCS = [
+    # A staff of one line is that line alone, 0.7 points wide.
+    ("72 400 172 1 1 1 staff", (72, 399.65, 172, 400.35), ""),
+    # Four lines: 3 and 9 points above and below the middle.
+    ("72 400 172 4 1 1 staff", (72, 390.65, 172, 409.35), ""),
+    # Tablature spacing: 1.735 times as far apart.
+    ("72 400 172 2 1.735 1 staff", (72, 394.445, 172, 405.555), ""),
+    # 13 points of wavy line: waves from 0, 6 and 12, so it ends at 18;
+    # each half wave's curve peaks 1.625 points off the line.
+    ("100 400 moveto 113 400 1 wavy", (100, 398.375, 118, 401.625), ""),
+    # At staff scale 0.5, five waves of 3 points: it ends at 15.
+    ("100 400 moveto 113 400 .5 wavy", (100, 399.1875, 115, 400.8125), ""),
+    # Facing right, the hooks run from x - 4.5 to x + 6; facing left they
+    # are mirrored through (x, (y1 + y2) / 2).
+    ("200 500 400 1 repeatbracket", (195.5, 395, 206, 505), ""),
+    ("200 500 400 0 repeatbracket", (194, 395, 204.5, 505), ""),
+    # A music character at scale 0.5 is drawn at 5 points (the G clef is
+    # 4391 units tall: 21.955 points) and the current font is kept.
+    ("/Times-Roman findfont 12 scalefont setfont 100 100 .5 gclef"
+     " currentfont /FontName get ==", None, "/Times-Roman"),
+    ("100 100 .5 gclef", (95.99, 92.38, 103.73, 114.34), ""),
+    # whitebox leaves black even after a colour.
+    ("1 0 0 setrgbcolor 10 10 20 20 whitebox currentgray ==", None, "0.0"),
+    # A fret number of three digits is printed, not refused.
+    ("300 300 10 5 123 1 0 0 [ 0 0 2 ] grid", None, ""),
+]
+
+
+def check_procs():
+    bad = []
+    for code, box, text in PROCS:
+        doc = glyph_chart.prolog_text() + glyph_chart.AFTER_PROLOG + code + "\nshowpage\n"
+        r = run_gs(["-sDEVICE=bbox"], doc)
+        out = r.stdout + r.stderr
+        if r.returncode != 0 or "Error" in out:
+            bad.append(f"{code}: gs failed:\n{out}")
+            continue
+        if text and r.stdout.strip() != text:
+            bad.append(f"{code}: printed {r.stdout.strip()!r}, expected {text!r}")
+        if box is not None:
+            m = re.search(r"^%%HiResBoundingBox: (\S+) (\S+) (\S+) (\S+)$", out, re.M)
+            got = tuple(float(t) for t in m.groups()) if m else None
+            # The bbox device works in its own pixels: allow a twentieth of a
+            # point (it rounds outward).
+            if got is None or any(abs(a - b) > .06 for a, b in zip(got, box)):
+                bad.append(f"{code}: box {got}, expected {box}")
+    if bad:
+        fail("\n".join(bad))
+
+
 def check_regen():
     font = "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf"
     if not os.path.exists(font):
@@ -196,7 +250,7 @@ def check_regen():
 
 def main():
     checks = {"render": check_render, "boxes": check_boxes, "names": check_names,
-              "linestyle": check_linestyle, "regen": check_regen}
+              "linestyle": check_linestyle, "procs": check_procs, "regen": check_regen}
     if len(sys.argv) != 2 or sys.argv[1] not in checks:
         sys.exit(__doc__)
     checks[sys.argv[1]]()
