@@ -2,6 +2,7 @@
 // and the pieces a line is cut into, on small hand-built main lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/pagesel.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
+#include "vlayout/curvesplit.h"
 #include "vlayout/linesplit.h"
 
 namespace {
@@ -366,5 +368,159 @@ TEST(Linesplit, UserErrors)
                 chkline(l_p);
             },
             testing::ExitedWithCode(1), c.message);
+    }
+}
+
+namespace {
+
+MAINLL *curve(const std::vector<float *> &tags, MAINLL *after)
+{
+    MAINLL *m_p = newMAINLLstruct(S_CURVE, 7);
+    m_p->inputfile = "f.qev";
+    insertMAINLL(m_p, after);
+    CURVE *c_p = m_p->u.curve_p;
+    c_p->curvetype = 2;
+    c_p->ncoord = static_cast<short>(tags.size());
+    c_p->coordlist = new INPCOORD[tags.size()];
+    for (size_t i = 0; i < tags.size(); i++) {
+        c_p->coordlist[i].hor_p = c_p->coordlist[i].vert_p = tags[i];
+        c_p->coordlist[i].hor = tags[i][AX];
+        c_p->coordlist[i].vert = tags[i][AY];
+    }
+    return m_p;
+}
+
+}  // namespace
+
+TEST(Curvesplit, ACurveCrossingAScoreEndIsCutAtTheMarginOnOneSlope)
+{
+    // Points at (6, 0) and (7, 0.5) on score 1 and (3, 0) on score 2, heights
+    // above staff 1.  The last point is lower than the middle one, as the
+    // first is: the curve bends up.  The old curve ends at the right limit
+    // 8, J = 8 - 6 = 2; the rest starts at the pseudo bar 1, 2 to the last
+    // point: length 4, heights from 0.5 (point 2) to 0: slope -1/8.  Both
+    // cut ends lie at 0.5 - 2/8 = 0.25.  The rest's middle point: x 2,
+    // height 0.125 + sqrt(1 * 2) / 24.
+    LIST list({1, 1});
+    float *a = list.note(1, 1, 6.0, 0.0);
+    float *b = list.note(1, 1, 7.0, 0.5);
+    float *c = list.note(2, 1, 3.0, 0.0);
+    MAINLL *m_p = curve({a, b, c}, list.scores[0].staff_p[2]);
+    fix_inpcoords(m_p);
+    chkcurve(m_p, -1.0);
+    std::vector<MAINLL *> curves;
+    for (MAINLL *p = Mainllhc_p; p != nullptr; p = p->next) {
+        if (p->str == S_CURVE) {
+            curves.push_back(p);
+        }
+    }
+    ASSERT_EQ(curves.size(), 2u);
+    const CURVE *first_p = curves[0]->u.curve_p;
+    const CURVE *rest_p = curves[1]->u.curve_p;
+    EXPECT_EQ(score_of(list, curves[1]), 2);
+    ASSERT_NE(curves[1]->next, nullptr);
+    EXPECT_EQ(curves[1]->next->str, S_BAR);
+    EXPECT_EQ(rest_p->curvetype, 2);
+    const double y1 = list.staff_y(1, 1);
+    const double y2 = list.staff_y(2, 1);
+    const struct {
+        const CURVE *curve_p;
+        double base;
+        std::vector<std::pair<double, double>> points;
+    } expect[] = {
+        {first_p, y1, {{6.0, 0.0}, {7.0, 0.5}, {8.0, 0.25}}},
+        {rest_p, y2, {{1.0, 0.25}, {2.0, 0.125 + std::sqrt(2.0) / 24}, {3.0, 0.0}}},
+    };
+    for (const auto &e : expect) {
+        ASSERT_EQ(e.curve_p->ncoord, static_cast<int>(e.points.size()));
+        for (size_t i = 0; i < e.points.size(); i++) {
+            EXPECT_NEAR(e.curve_p->coordlist[i].hor, e.points[i].first, 1e-5) << i;
+            EXPECT_NEAR(e.curve_p->coordlist[i].vert - e.base, e.points[i].second, 1e-5) << i;
+        }
+    }
+}
+
+TEST(Curvesplit, UserErrors)
+{
+    const struct {
+        int s1;
+        int s2;
+        const char *message;
+    } cases[] = {
+        // Two points, level relative to their staff: no way to tell the bend.
+        {1, 2, "can't determine curve bend direction; try specifying more points"},
+        {2, 1, "can't draw curve backwards to previous score"},
+    };
+    for (const auto &c : cases) {
+        LIST list({1, 1});
+        MAINLL *m_p = curve({list.note(c.s1, 1, 6.0, 0.0), list.note(c.s2, 1, 3.0, 0.0)}, Mainlltc_p);
+        EXPECT_EXIT(chkcurve(m_p, -1.0), testing::ExitedWithCode(1), c.message);
+    }
+}
+
+TEST(Curvesplit, AScoreInBetweenGetsAThreePointCurveBentTheSameWay)
+{
+    // As above but the last point on score 3: length 2 + 7 + 2 = 11, slope
+    // -0.5/11.  Score 2 gets a curve from the pseudo bar (1) to the limit
+    // (8) around height 0.5, ends lowered and middle raised by
+    // 1/24 * staffscale 1, plus the slope times the distance along the curve:
+    // 2, 5.5 and 9.  Score 3's piece starts at 0.5 - 9 * 0.5/11 = 1/11.
+    LIST list({1, 1, 1});
+    float *a = list.note(1, 1, 6.0, 0.0);
+    float *b = list.note(1, 1, 7.0, 0.5);
+    float *c = list.note(3, 1, 3.0, 0.0);
+    MAINLL *m_p = curve({a, b, c}, list.scores[0].staff_p[2]);
+    chkcurve(m_p, -1.0);
+    const double k = -0.5 / 11;
+    const double d = 1.0 / 24;
+    const struct {
+        int score;
+        std::vector<std::pair<double, double>> points;
+    } expect[] = {
+        {1, {{6.0, 0.0}, {7.0, 0.5}, {8.0, 0.5 + 2 * k}}},
+        {2, {{1.0, 0.5 - d + 2 * k}, {4.5, 0.5 + d + 5.5 * k}, {8.0, 0.5 - d + 9 * k}}},
+        {3, {{1.0, 1.0 / 11}, {2.0, 0.5 / 11 + std::sqrt(2.0) / 24}, {3.0, 0.0}}},
+    };
+    size_t n = 0;
+    for (MAINLL *p = Mainllhc_p; p != nullptr; p = p->next) {
+        if (p->str != S_CURVE) {
+            continue;
+        }
+        ASSERT_LT(n, 3u);
+        const auto &e = expect[n++];
+        EXPECT_EQ(score_of(list, p), e.score);
+        const CURVE *c_p = p->u.curve_p;
+        EXPECT_EQ(c_p->curvetype, 2);
+        ASSERT_EQ(c_p->ncoord, 3);
+        for (size_t i = 0; i < 3; i++) {
+            EXPECT_NEAR(c_p->coordlist[i].hor, e.points[i].first, 1e-5) << e.score << i;
+            EXPECT_NEAR(c_p->coordlist[i].vert - list.staff_y(e.score, 1), e.points[i].second,
+                        1e-5)
+                << e.score << i;
+        }
+    }
+    EXPECT_EQ(n, 3u);
+}
+
+TEST(Curvesplit, BulgesBecomePointsLeftOfTheDirection)
+{
+    // From (2, 0) to (4, 0) on one score: t = 2.  Bulges 2 and -3 steps put
+    // points at a third and two thirds of the way, 2/24 left (up) and 3/24
+    // right (down) of the direction.
+    LIST list({1});
+    float *a = list.note(1, 1, 2.0, 0.0);
+    float *b = list.note(1, 1, 4.0, 0.0);
+    MAINLL *m_p = curve({a, b}, list.scores[0].staff_p[2]);
+    CURVE *c_p = m_p->u.curve_p;
+    c_p->nbulge = 2;
+    c_p->bulgelist = new float[2]{2.0f, -3.0f};
+    chkcurve(m_p, -1.0);
+    ASSERT_EQ(c_p->ncoord, 4);
+    EXPECT_EQ(c_p->nbulge, 0);
+    const double y = list.staff_y(1, 1);
+    const double want[4][2] = {{2, 0}, {2 + 2.0 / 3, 2.0 / 24}, {2 + 4.0 / 3, -3.0 / 24}, {4, 0}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(c_p->coordlist[i].hor, want[i][0], 1e-5) << i;
+        EXPECT_NEAR(c_p->coordlist[i].vert - y, want[i][1], 1e-5) << i;
     }
 }
