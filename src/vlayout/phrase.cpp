@@ -51,10 +51,10 @@ GRPSYL *back_up_graces(GRPSYL *gs_p, int n, const STUFF *stuff_p, const char *wh
 }
 
 // The side of a phrase from the stem directions of the groups it covers.
-int side_by_stems(MAINLL *mll_p, GRPSYL *beg_p, GRPSYL *end_p)
+// mll_p and end_mll_p are the S_STAFF nodes whose lists hold the groups.
+int side_by_stems(MAINLL *mll_p, GRPSYL *beg_p, MAINLL *end_mll_p, GRPSYL *end_p)
 {
     int up = 0, down = 0, gup = 0, gdown = 0;
-    MAINLL *end_mll_p = mll_p;
     GRPSYL *after_p = nextgrpsyl(end_p, &end_mll_p);
     MAINLL *m_p = mll_p;
     for (GRPSYL *gs_p = beg_p; gs_p != nullptr && gs_p != after_p;
@@ -177,7 +177,7 @@ void set1phrase(MAINLL *mll_p, STUFF *stuff_p, int vidx, int hint)
     stuff_p->beggrp_p = beg_p;
     stuff_p->endgrp_p = end_p;
     if (stuff_p->place == PL_UNKNOWN) {
-        stuff_p->place = (short)side_by_stems(mll_p, beg_p, end_p);
+        stuff_p->place = (short)side_by_stems(mll_p, beg_p, end_mll_p, end_p);
     }
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 // One group: 'n' notes stem up, 'd' notes stem down, 'r' a rest, 'g' a
-// grace note stem up; each non-grace group a quarter note.
+// grace note stem up, 's' a space; each non-grace group a quarter note.
 struct Piece {
     std::deque<GRPSYL> groups;
     std::deque<NOTE> notes;
@@ -59,12 +59,12 @@ struct Piece {
             GRPSYL *g_p = &groups.back();
             g_p->vno = (short)vno;
             g_p->staffno = 1;
-            g_p->grpcont = k == 'r' ? REST : NOTES;
+            g_p->grpcont = k == 'r' ? REST : k == 's' ? SPACE : NOTES;
             g_p->grpvalue = k == 'g' ? ZERO : NORMAL;
             g_p->fulltime = k == 'g' ? RATIONAL{0, 1} : RATIONAL{1, 4};
             g_p->basictime = 4;
             g_p->stemdir = k == 'd' ? DOWN : UP;
-            if (k != 'r') {
+            if (k != 'r' && k != 's') {
                 notes.emplace_back();
                 notes.back().letter = 'c';
                 notes.back().octave = 4;
@@ -82,7 +82,8 @@ struct Piece {
         return first_p;
     }
     // One measure of staff 1 (voices given by spec, "" none) and its bar.
-    MAINLL *measure(const std::string &v1, const std::string &v2 = "", int endingloc = NOITEM)
+    MAINLL *measure(const std::string &v1, const std::string &v2 = "", int endingloc = NOITEM,
+                    const std::string &v3 = "")
     {
         staffs.emplace_back();
         STAFF *s_p = &staffs.back();
@@ -93,6 +94,9 @@ struct Piece {
         }
         if (!v2.empty()) {
             s_p->groups_p[1] = voice(v2, 2);
+        }
+        if (!v3.empty()) {
+            s_p->groups_p[2] = voice(v3, 3);
         }
         MAINLL *m_p = link(S_STAFF);
         m_p->u.staff_p = s_p;
@@ -180,6 +184,8 @@ TEST(Setphrases, Table)
          "removing invalid phrase (need multiple notes)"},
         {"across a bar", V_1, "nnnn", "", "dddd", "", 3, 1, 2, 0, PL_UNKNOWN, 1, 2, 5, PL_BELOW,
          ""},
+        {"to the end of the next measure: mostly down", V_1, "nnnn", "", "dddd", "", 3, 1, 4, 0,
+         PL_UNKNOWN, 1, 2, 7, PL_ABOVE, ""},
         {"no voice 2 in the last measure", V_1, "nnnn", "", "-", "", 1, 0, 4, 2, PL_UNKNOWN, 0,
          -1, -1, 0, "removing invalid phrase (covers no notes in last measure of voice 2)"},
         {"no voice 2 in the first measure", V_1, "nnnn", "", "nnnn", "dddd", 1, 1, 4, 2,
@@ -191,8 +197,8 @@ TEST(Setphrases, Table)
          "meant to use \"above\" to apply phrase to voice 1 only?)"},
         {"below on two voices goes to voice 2", V_2OPSTEM, "nnnn", "dddd", "-", "", 1, 0, 4, 0,
          PL_BELOW, 1, 4, 7, PL_BELOW, ""},
-        {"free stems, voice 1 all space: voice 2", V_2FREESTEM, "", "dddd", "-", "", 1, 0, 4, 0,
-         PL_UNKNOWN, 1, 0, 3, PL_ABOVE, ""},
+        {"free stems, voice 1 all space: voice 2", V_2FREESTEM, "ssss", "dddd", "-", "", 1, 0, 4, 0,
+         PL_UNKNOWN, 1, 4, 7, PL_ABOVE, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,6 +275,61 @@ TEST(Setphrases, GraceBackups)
     phrase(m_p, 1, 0, 3)->start.gracebackup = 1;
     EXPECT_EXIT(setphrases(), testing::ExitedWithCode(1),
                 "not enough grace groups to back up to for start of phrase");
+}
+
+TEST(Setphrases, VoiceThreeSideFollowsTheOtherVoices)
+{
+    // Voice 3's stems are all up, which alone would put the phrase below.
+    struct Case {
+        const char *v1, *v2;
+        int want;
+    } cases[] = {
+        {"ssss", "dddd", PL_ABOVE},
+        {"nnnn", "ssss", PL_BELOW},
+        {"nnnn", "dddd", PL_BELOW},   // neither all space: the stems decide
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.v1) + " " + c.v2);
+        Piece p;
+        initstructs();
+        p.vscheme(V_3OPSTEM);
+        MAINLL *m_p = p.measure(c.v1, c.v2, NOITEM, "nnnn");
+        STUFF *s_p = phrase(m_p, 1, 0, 4, 3);
+        setphrases();
+        ASSERT_EQ(m_p->u.staff_p->stuff_p, s_p);
+        EXPECT_EQ(s_p->place, c.want);
+        EXPECT_EQ(index_of(p, s_p->beggrp_p), 8);
+    }
+}
+
+TEST(Setphrases, RunsIntoMultirest)
+{
+    for (int visible : {1, 0}) {
+        SCOPED_TRACE(visible);
+        Piece p;
+        initstructs();
+        p.vscheme(V_1);
+        MAINLL *m_p = p.measure("n");
+        m_p->u.staff_p->visible = (short)visible;
+        m_p->u.staff_p->groups_p[0]->basictime = -2;
+        phrase(m_p, 1, 0, 3);
+        testing::internal::CaptureStderr();
+        setphrases();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  visible ? "\nremoving invalid phrase (runs into multirest)\n" : "");
+        EXPECT_EQ(m_p->u.staff_p->stuff_p, nullptr);
+    }
+}
+
+TEST(Setphrases, EndGraceBackupFails)
+{
+    Piece p;
+    initstructs();
+    p.vscheme(V_1);
+    MAINLL *m_p = p.measure("nnnn");
+    phrase(m_p, 1, 0, 3)->end.gracebackup = 1;
+    EXPECT_EXIT(setphrases(), testing::ExitedWithCode(1),
+                "not enough grace groups to back up to for end of phrase");
 }
 
 namespace {
