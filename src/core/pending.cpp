@@ -15,8 +15,6 @@
 
 
 // ---- horizontal layout ----
-void abshorz() {}    // not built yet
-void beamstem() {}   // not built yet
 
 // ---- vertical layout ----
 void stuff() {}        // not built yet

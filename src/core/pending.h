@@ -16,8 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-void abshorz();    // not built yet
-void beamstem();   // not built yet
 
 // ---- vertical layout ----
 void stuff();        // not built yet
