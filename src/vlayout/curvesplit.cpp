@@ -315,7 +315,10 @@ MAINLL *split_once(MAINLL *mll_p, double &staffscale, int &h)
     double a = curve_p->coordlist[i].vert - getYstaff(xi_p->feed_p, l);
     double b = rest[0].vert - getYstaff(xn_p->feed_p, m);
     auto slope_in = [&](MAINLL *feed_p) {
-        return ((getYstaff(feed_p, m) + b) - (getYstaff(feed_p, l) + a)) / total;
+        // No length (an end left of its pseudo bar): no slope, not infinity.
+        return total > 0.0001
+                   ? ((getYstaff(feed_p, m) + b) - (getYstaff(feed_p, l) + a)) / total
+                   : 0.0;
     };
     margin.vert = static_cast<float>(margin.vert + J * slope_in(xi_p->feed_p));
     rest[0].vert = static_cast<float>(rest[0].vert - len2 * slope_in(xn_p->feed_p));

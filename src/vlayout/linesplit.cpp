@@ -245,7 +245,9 @@ double find_slope(double start_y, double end_y, MAINLL *startfeed_p, MAINLL *end
     double end_here = getYstaff(feed_mll_p, end_staff) + (end_y - getYstaff(endfeed_p, end_staff));
     double start_here =
         getYstaff(feed_mll_p, start_staff) + (start_y - getYstaff(startfeed_p, start_staff));
-    return (end_here - start_here) / total_length;
+    // An end written left of its score's pseudo bar can make the length
+    // nothing; the line then keeps its heights rather than going infinite.
+    return total_length > MINDIST ? (end_here - start_here) / total_length : 0.0;
 }
 
 void fix_inpcoords(MAINLL *mll_p)
@@ -335,7 +337,7 @@ void chkline(MAINLL *mll_p)
     double offset = start_y - getYstaff(sx_p->feed_p, b);
 
     if (b == c) {
-        double k = ((end_y - getYstaff(ex_p->feed_p, c)) - offset) / total;
+        double k = total > MINDIST ? ((end_y - getYstaff(ex_p->feed_p, c)) - offset) / total : 0.0;
         line_p->end.vert = static_cast<float>(line_p->end.vert + len1 * k);
         last_p->start.vert = static_cast<float>(last_p->start.vert - len2 * k);
         for (const SEGINFO &seg : segs) {

@@ -197,6 +197,10 @@ TEST(Linesplit, LinesAreCutIntoOnePiecePerScoreOnOneSlope)
         // (7.95 to 8.05); then 2 on score 2: length 2.1, slope 1/2.1.
         {1, 1, 7.95, 0.0, 2, 1, 3.0, 1.0, {1, 1},
          {{1, 7.95, 0.0, 8.05, 0.1 / 2.1}, {2, 1.0, 1.0 - 2 / 2.1, 3.0, 1.0}}},
+        // The end left of the pseudo bar: lengths 0.1 and -0.1, no length in
+        // all; the pieces keep their ends' heights instead of a slope.
+        {1, 1, 7.9, 0.0, 2, 1, 0.9, 1.0, {1, 1},
+         {{1, 7.9, 0.0, 8.0, 0.0}, {2, 1.0, 1.0, 0.9, 1.0}}},
     };
     for (const CASE &c : cases) {
         LIST list(c.gaps);
