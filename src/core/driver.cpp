@@ -24,6 +24,8 @@
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"
+#include "hlayout/abshorz.h"
+#include "hlayout/beamstem.h"
 #include "hlayout/restsyl.h"
 #include "hlayout/setgrps.h"
 #include "input/ifclause.h"

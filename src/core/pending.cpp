@@ -15,8 +15,8 @@
 
 
 // ---- horizontal layout ----
-void abshorz() {}    // not built yet
-void beamstem() {}   // not built yet
+double width_left_of_score(MAINLL *) { return 0.0; }             // not built yet
+double pwidth_left_of_score(MAINLL *, MAINLL *) { return 0.0; }  // not built yet
 
 // ---- vertical layout ----
 void stuff() {}        // not built yet
@@ -29,9 +29,6 @@ ATEND_INFO Atend_info;  // not built yet
 
 // ---- PostScript output ----
 struct MAINLL;
-struct CLEFSIG;
-// The printer's measuring entry (declared in postscript/prclefsig.h).
-double pr_clefsig(MAINLL *, CLEFSIG *, int) { return 0.0; }  // not built yet
 void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet

@@ -16,8 +16,9 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-void abshorz();    // not built yet
-void beamstem();   // not built yet
+// The room left of a score (declared in hlayout/brac.h).
+double width_left_of_score(MAINLL *mll_p);                   // not built yet
+double pwidth_left_of_score(MAINLL *mll_p, MAINLL *prevfeed_mll_p);  // not built yet
 
 // ---- vertical layout ----
 void stuff();        // not built yet
@@ -39,8 +40,6 @@ struct GRPSYL;
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
-// pr_clefsig, the printer's measuring entry, is declared in
-// postscript/prclefsig.h; its stub is in pending.cpp.
 void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet

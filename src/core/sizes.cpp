@@ -202,17 +202,32 @@ int clef_vert_overlap(int clef, GRPSYL *gs_p)
     return YES;
 }
 
+double keysig_pad(int muschar)
+{
+    return muschar == C_NAT ? Stdpad : 2.0 * Stdpad;
+}
+
+double keysig_step(int muschar)
+{
+    return width(FONT_MUSIC, 12, muschar) * Staffscale - keysig_pad(muschar);
+}
+
 double width_keysig(int sharps, int naturals)
 {
-    int size = adj_size(12, Staffscale, nullptr, -1);
+    // The same steps as the printer's walk: a pad before each row, each
+    // accidental overlapping the one before by the pad, and a gap after
+    // the naturals.
+    auto row = [](int muschar, int count) {
+        return count > 0 ? keysig_pad(muschar) + count * keysig_step(muschar) : 0.0;
+    };
     double total = 0.0;
-    if (sharps > 0) {
-        total += sharps * (width(FONT_MUSIC, size, C_SHARP) - 2.0 * Stdpad);
-    } else if (sharps < 0) {
-        total += -sharps * (width(FONT_MUSIC, size, C_FLAT) - 2.0 * Stdpad);
-    }
     if (naturals != 0) {
-        total += std::abs(naturals) * (width(FONT_MUSIC, size, C_NAT) - Stdpad) + 3.0 * Stdpad;
+        total += row(C_NAT, std::abs(naturals)) + 3.0 * Stdpad;
+    }
+    if (sharps > 0) {
+        total += row(C_SHARP, sharps);
+    } else if (sharps < 0) {
+        total += row(C_FLAT, -sharps);
     }
     return total;
 }

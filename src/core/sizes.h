@@ -39,8 +39,13 @@ double clefspace(int upper_clef, double upper_scale, int lower_clef, double lowe
 // vertically (its notes, stem and with list).
 int clef_vert_overlap(int clef, GRPSYL *gs_p);
 
-// Width of a key signature on the current staff.
+// Width of a key signature on the current staff, by the rule the printer
+// draws it with: a row starts with a pad (keysig_pad of its character) and
+// each accidental (code 55 natural, 56 sharp, 57 flat) advances by
+// keysig_step; after the naturals comes a gap of 3 Stdpad.
 double width_keysig(int sharps, int naturals);
+double keysig_pad(int muschar);
+double keysig_step(int muschar);
 
 // Distance between two strings of a grid on a staff (-1: grids at the end).
 double gridspace(int staff);

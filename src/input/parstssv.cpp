@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bracnest.h"
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
@@ -149,65 +150,6 @@ void set_staffset(int var, MAINLL *mll_p)
         ssv_p->used[var] = 1;
         asgnssv(ssv_p);
     }
-}
-
-int brac_check(STAFFSET *bracelist_p, int nbrace, STAFFSET *bracklist_p, int nbrack)
-{
-    struct Entry {
-        bool brace;
-        int bottom;
-    };
-    int staffs = std::min<int>(Score.staffs, MAXSTAFFS);
-    // Per top staff, front entry first: braces are filed first, then
-    // brackets, each in front of the ones filed before it.
-    std::vector<std::vector<Entry>> filed(MAXSTAFFS + 1);
-    auto file = [&](STAFFSET *list_p, int n, bool brace) {
-        for (int i = 0; list_p != nullptr && i < n; i++) {
-            int top = list_p[i].top;
-            if (top >= 1 && top <= staffs) {
-                filed[top].insert(filed[top].begin(), Entry{brace, list_p[i].bottom});
-            }
-        }
-    };
-    file(bracelist_p, nbrace, true);
-    file(bracklist_p, nbrack, false);
-
-    int ok = 1;
-    for (int s = 1; s <= staffs; s++) {
-        const std::vector<Entry> &here = filed[s];
-        const char *problem = nullptr;
-        if (here.size() > 1) {
-            if (here[0].brace) {
-                problem = "nesting inside a brace not allowed";
-            } else {
-                for (size_t i = 1; i < here.size() && problem == nullptr; i++) {
-                    if (here[i].bottom >= here[i - 1].bottom) {
-                        problem = "nested brackets must be subsets of other brackets";
-                    }
-                }
-            }
-        }
-        for (size_t i = 0; i < here.size() && problem == nullptr; i++) {
-            int last = std::min(here[i].bottom, staffs);
-            for (int t = s + 1; t <= last && problem == nullptr; t++) {
-                for (const Entry &inner : filed[t]) {
-                    if (here[i].brace) {
-                        problem = "brace overlap not allowed";
-                        break;
-                    }
-                    if (inner.bottom > here[i].bottom) {
-                        problem = "overlapping brackets are not nested";
-                        break;
-                    }
-                }
-            }
-        }
-        if (problem != nullptr) {
-            l_yyerror(Curr_filename, yylineno, "%s", problem);
-            ok = 0;
-        }
-    }
-    return ok;
 }
 
 void new_barstlist()

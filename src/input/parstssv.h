@@ -74,6 +74,3 @@ int order_modifier_kind(int modifier);
 // mnum on a bar line: the number of the measure after the bar.
 void set_mnum(BAR *bar_p, int number);
 
-// 1 when the brace and bracket ranges nest properly; each problem found is
-// reported at the current line.
-int brac_check(STAFFSET *bracelist_p, int nbrace, STAFFSET *bracklist_p, int nbrack);

@@ -9,6 +9,17 @@
 // record as printed; really_print NO only measures.  A hidden record gives 0.
 double pr_clefsig(MAINLL *mll_p, CLEFSIG *clefsig_p, int really_print);
 
+// One staff's clef at x (its left edge), size 12 or 9 (small); its width.
+double pr_clef(int staffno, double x, int really_print, int size);
+// One staff's key signature at x: naturals cancelling the old key, then the
+// new key's accidentals; its width.
+double pr_keysig(int staffno, int sharps, int naturals, double x, int really_print);
+// The time signature in force on one staff at x; its width.  With
+// alternating signatures limited by a multirest, multinum counts them.
+double pr_timesig(int staffno, double x, int multinum, int really_print);
+// How far the two digits of a time-signature number are pulled together.
+double tsjam(int n);
+
 // The width of the record as the printer would draw it, measured without
 // printing; a hidden record measures 0.
 inline double width_clefsig(MAINLL *mll_p, CLEFSIG *clefsig_p)

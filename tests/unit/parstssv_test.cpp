@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bracnest.h"
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"

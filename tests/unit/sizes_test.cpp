@@ -134,13 +134,26 @@ TEST(Sizes, RoomBetweenClefsUsesTheirReaches)
 TEST(Sizes, KeySignatureWidths)
 {
     setup();
-    double sharp = width(FONT_MUSIC, 12, 56), flat = width(FONT_MUSIC, 12, 57);
-    double nat = width(FONT_MUSIC, 12, 55);
-    EXPECT_NEAR(width_keysig(3, 0), 3 * (sharp - 2.0 / 72), 1e-6);
-    EXPECT_NEAR(width_keysig(-2, 0), 2 * (flat - 2.0 / 72), 1e-6);
-    EXPECT_NEAR(width_keysig(0, 2), 2 * (nat - 1.0 / 72) + 3.0 / 72, 1e-6);
-    EXPECT_NEAR(width_keysig(0, -2), 2 * (nat - 1.0 / 72) + 3.0 / 72, 1e-6);
-    EXPECT_EQ(width_keysig(0, 0), 0.0);
+    // At staff scale 1 a sharp is 0.120 inch wide, a flat 0.104, a natural
+    // 0.095; Stdpad is 1/72.  A row starts with its pad (2/72 for sharps and
+    // flats, 1/72 for naturals) and each accidental then advances by its
+    // width less that pad; naturals are followed by a 3/72 gap.
+    struct Case {
+        int sharps, naturals;
+        double width;
+    };
+    const Case cases[] = {
+        {3, 0, 2.0 / 72 + 3 * (0.120 - 2.0 / 72)},                         // 0.30444
+        {-2, 0, 2.0 / 72 + 2 * (0.104 - 2.0 / 72)},                        // 0.17467
+        {0, 2, 1.0 / 72 + 2 * (0.095 - 1.0 / 72) + 3.0 / 72},              // 0.21778
+        {0, -2, 1.0 / 72 + 2 * (0.095 - 1.0 / 72) + 3.0 / 72},             // 0.21778
+        {1, 2, 1.0 / 72 + 2 * (0.095 - 1.0 / 72) + 3.0 / 72 + 0.120},      // 0.33778
+        {0, 0, 0.0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(width_keysig(c.sharps, c.naturals), c.width, 1e-6)
+            << c.sharps << " " << c.naturals;
+    }
 }
 
 TEST(Sizes, ClefOverlapsAGroupUnlessWhollyAboveOrBelow)
