@@ -215,3 +215,27 @@ TEST_F(Restvert, LongRunOfRests)
         EXPECT_NEAR(voice_of(i, 1, 1)->restc[RY], i / 12.0, 1e-3) << i;
     }
 }
+
+// Moving a rest moves its group's north and south and its symbol's y,
+// north and south together: the relative ones, or the absolute ones.
+TEST_F(Restvert, MoveRestRelativeOrAbsolute)
+{
+    for (int relative : {1, 0}) {
+        GRPSYL *r_p = list({{REST, Q}}, 1, 1);
+        r_p->c[AN] = 4.95f;
+        r_p->c[AS] = 4.85f;
+        r_p->restc[AY] = 4.9f;
+        r_p->restc[AN] = 4.95f;
+        r_p->restc[AS] = 4.85f;
+        moverestvert(r_p, 0.25, relative);
+        int n = relative ? RN : AN, s = relative ? RS : AS, y = relative ? RY : AY;
+        float base = relative ? 0.0f : 4.9f;
+        EXPECT_FLOAT_EQ(r_p->c[n], base + 0.05f + 0.25f) << relative;
+        EXPECT_FLOAT_EQ(r_p->c[s], base - 0.05f + 0.25f) << relative;
+        EXPECT_FLOAT_EQ(r_p->restc[y], base + 0.25f) << relative;
+        EXPECT_FLOAT_EQ(r_p->restc[n], base + 0.05f + 0.25f) << relative;
+        EXPECT_FLOAT_EQ(r_p->restc[s], base - 0.05f + 0.25f) << relative;
+        // The other set stays.
+        EXPECT_FLOAT_EQ(r_p->c[relative ? AN : RN], relative ? 4.95f : 0.05f) << relative;
+    }
+}

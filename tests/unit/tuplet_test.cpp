@@ -303,3 +303,29 @@ TEST_F(Tuplet, BracketLines)
         }
     }
 }
+
+// The cross-staff run places again, on absolute norths, only a tuplet
+// with a stem towards the staff on its bracket's side, and without the
+// staff's least height: flat low notes with a bracket end T above them.
+TEST_F(Tuplet, CrossStaffRunOnlyWithStemTowardsBracket)
+{
+    CSSpass = 1;
+    for (int towards : {0, 1}) {
+        auto g = voice({{STARTITEM, NOITEM, UP, 1.0f}, {INITEM, NOITEM, UP, 1.2f},
+                        {ENDITEM, NOITEM, UP, 1.4f}},
+                       PRINTTUP_YES);
+        for (GRPSYL *g_p : g) {
+            g_p->c[AN] = 3.0f;
+            g_p->tupextend = 9.0f;
+        }
+        if (towards) {
+            g[1]->stemto = CS_ABOVE;
+        }
+        staff.groups_p[0] = g[0];
+        settuplet(g[0], &staff);
+        for (GRPSYL *g_p : g) {
+            EXPECT_NEAR(g_p->tupextend, towards ? T : 9.0, 1e-5) << towards;
+        }
+    }
+    CSSpass = 0;
+}
