@@ -17,6 +17,13 @@ A case is tests/cases/<area>/<name>.qev plus optional files beside it:
   <name>.files   names of files the run must create in the working directory,
                  one per line; "name = other" also compares the contents with
                  the case file <other>.  No other new file may appear.
+  <name>.midicsv  the MIDI file the run must write and what it must hold: a
+                 first line "file: NAME" (relative to the working directory),
+                 then the exact expected output of midicsv for that file.
+                 The file need not be listed in <name>.files.
+Every MIDI file (*.mid) a run leaves is also read by a second, independent
+reader, Python's mido (tests/midiread.py); both readers must agree on every
+event (tracks, ticks, kinds, channels, keys, velocities, values).
 {workdir} may also appear in the expected texts and in .env values.
 The run happens in a fresh directory with a private TMPDIR, which must be
 empty afterwards: no temporary file may outlive a run.
@@ -29,6 +36,9 @@ import signal
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import midiread  # noqa: E402
 
 
 def read(path, mode="r"):
@@ -130,11 +140,31 @@ def main():
                     continue
                 fname, _, other = line.partition("=")
                 expected_files[fname.strip()] = other.strip() or None
+        if os.path.exists(base + ".midicsv"):
+            first, _, want_csv = read(base + ".midicsv").partition("\n")
+            if not first.startswith("file:"):
+                print("--- the .midicsv file must begin with a line \"file: NAME\"")
+                failures += 1
+            else:
+                midi_name = first[len("file:"):].strip()
+                expected_files.setdefault(midi_name, None)
+                midi_path = os.path.join(work, midi_name)
+                if os.path.exists(midi_path):
+                    got_csv, _ = midiread.read_both(midi_path)
+                    if got_csv != want_csv:
+                        show_diff(f"midicsv of {midi_name}", want_csv, got_csv)
+                        failures += 1
         after = set()
         for root, _, files in os.walk(work):
             for f in files:
                 after.add(os.path.relpath(os.path.join(root, f), work))
         created = after - before - {name + ".qev"}
+        for fname in sorted(created):
+            if fname.lower().endswith(".mid"):
+                _, problems = midiread.read_both(os.path.join(work, fname))
+                for p in problems:
+                    print(f"--- {fname}: the two MIDI readers disagree: {p}")
+                    failures += 1
         for fname, other in expected_files.items():
             path = os.path.join(work, fname)
             if not os.path.exists(path):

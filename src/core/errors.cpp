@@ -38,6 +38,8 @@ bool Cleaned_up = false;
 
 void (*Message_note)(const char *kind_word) = nullptr;
 void (*Input_cleanup)() = nullptr;
+// Removes a half-written output file; installed only while one is open.
+void (*Output_cleanup)() = nullptr;
 
 int exit_status()
 {
@@ -113,6 +115,9 @@ void exit_cleanup()
         return;
     }
     Cleaned_up = true;
+    if (Output_cleanup != nullptr) {
+        Output_cleanup();
+    }
     if (Input_cleanup != nullptr) {
         Input_cleanup();
     }
@@ -126,6 +131,11 @@ void set_message_note(void (*note)(const char *kind_word))
 void set_input_cleanup(void (*cleanup)())
 {
     Input_cleanup = cleanup;
+}
+
+void set_output_cleanup(void (*cleanup)())
+{
+    Output_cleanup = cleanup;
 }
 
 void qev_exit(int status)

@@ -41,6 +41,10 @@ void exit_cleanup();
 // "warning".
 void set_message_note(void (*note)(const char *kind_word));
 void set_input_cleanup(void (*cleanup)());
+// An output writer that has a temporary file open installs its removal
+// here, so that no way out of the run leaves a partial file; it installs
+// NULL once the file is complete.  Runs before the input's clean-up.
+void set_output_cleanup(void (*cleanup)());
 // Ends the run with `status` after the clean-up; a failed write of standard
 // output (the PostScript or preprocessor output) turns it into a fatal user
 // error, so a truncated output never ends with status 0.

@@ -15,8 +15,6 @@
 
 
 // ---- horizontal layout ----
-double width_left_of_score(MAINLL *) { return 0.0; }             // not built yet
-double pwidth_left_of_score(MAINLL *, MAINLL *) { return 0.0; }  // not built yet
 
 // ---- vertical layout ----
 void stuff() {}        // not built yet
@@ -33,9 +31,6 @@ void print_music() {}  // not built yet
 void trailer() {}      // not built yet
 short Pagenum = 1;     // not built yet
 int Last_pagenum = 1;  // not built yet
-
-// ---- MIDI output ----
-void gen_midi(const char *) {}  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----

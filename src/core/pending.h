@@ -16,9 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-// The room left of a score (declared in hlayout/brac.h).
-double width_left_of_score(MAINLL *mll_p);                   // not built yet
-double pwidth_left_of_score(MAINLL *mll_p, MAINLL *prevfeed_mll_p);  // not built yet
 
 // ---- vertical layout ----
 void stuff();        // not built yet
@@ -44,9 +41,6 @@ void print_music();         // not built yet
 void trailer();             // not built yet
 extern short Pagenum;       // not built yet
 extern int Last_pagenum;    // not built yet
-
-// ---- MIDI output ----
-void gen_midi(const char *filename);  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----

@@ -15,8 +15,10 @@ struct STORE_COPY {
     int ssvs_equal = 0;
 };
 
-SSV_AHEAD::SSV_AHEAD(MAINLL *mll_p)
+int apply_ssvs_ahead(MAINLL *mll_p, SSV_AHEAD *ahead_p)
 {
+    std::shared_ptr<STORE_COPY> &copy_p = ahead_p->copy_p;
+    copy_p.reset();
     for (MAINLL *m_p = mll_p == nullptr ? nullptr : mll_p->next; m_p != nullptr; m_p = m_p->next) {
         if (m_p->str == S_FEED || m_p->str == S_BLOCKHEAD || m_p->str == S_CLEFSIG) {
             continue;
@@ -25,7 +27,7 @@ SSV_AHEAD::SSV_AHEAD(MAINLL *mll_p)
             break;
         }
         if (copy_p == nullptr) {
-            copy_p = std::make_unique<STORE_COPY>();
+            copy_p = std::make_shared<STORE_COPY>();
             copy_p->score = Score;
             for (int s = 0; s < MAXSTAFFS; s++) {
                 copy_p->staff[s] = Staff[s];
@@ -40,10 +42,13 @@ SSV_AHEAD::SSV_AHEAD(MAINLL *mll_p)
         }
         asgnssv(m_p->u.ssv_p);
     }
+    return copy_p != nullptr ? YES : NO;
 }
 
-SSV_AHEAD::~SSV_AHEAD()
+void undo_ssvs_ahead(SSV_AHEAD *ahead_p)
 {
+    std::shared_ptr<STORE_COPY> copy_p = ahead_p->copy_p;
+    ahead_p->copy_p.reset();
     if (copy_p == nullptr) {
         return;
     }
@@ -58,9 +63,4 @@ SSV_AHEAD::~SSV_AHEAD()
     Next_alt_timesig = copy_p->next_alt_timesig;
     Tsig_visibility = copy_p->tsig_visibility;
     Ssvs_equal = copy_p->ssvs_equal;
-}
-
-int SSV_AHEAD::applied() const
-{
-    return copy_p != nullptr ? YES : NO;
 }

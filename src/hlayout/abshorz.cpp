@@ -118,18 +118,9 @@ double score_width(MAINLL *start_p, MAINLL *prev_p, double rightmargin)
             lm += RESTART_INDENT / Score.scale;
         }
     } else {
-        // The clefs, keys and time given at the very start of the score
-        // show there; the walks apply these records again after it.
-        std::shared_ptr<SSVSNAP> snap_p;
-        if (start_p->next != nullptr && start_p->next->str == S_SSV) {
-            snap_p = take_ssvsnap();
-            apply_following_ssvs(start_p);
-        }
+        // Both look past the start at the changes given right there.
         fillclefsig(&scratch, start_p);
         startwidth = width_clefsig(start_p, &scratch);
-        if (snap_p) {
-            put_ssvsnap(snap_p);
-        }
     }
     return Score.pagewidth / Score.scale - rightmargin - lm - wl - (startwidth + PSEUDOBAR_GAP);
 }
@@ -613,16 +604,12 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
         } else {
             apply_entry(feed_p);
         }
-        auto atfeed_p = take_ssvsnap();
-
         MAINLL *cs_mll_p = newMAINLLstruct(S_CLEFSIG, feed_p->inputlineno);
         cs_mll_p->inputfile = feed_p->inputfile;
         insertMAINLL(cs_mll_p, feed_p);
         // Changes given right at the start of the score show in its record.
-        apply_following_ssvs(cs_mll_p);
         fillclefsig(cs_mll_p->u.clefsig_p, feed_p);
         cs_mll_p->u.clefsig_p->multinum = static_cast<short>(getmultinum(cs_mll_p));
-        put_ssvsnap(atfeed_p);
 
         // The score ends at the CHHEAD after its last measure.
         MAINLL *end_p = cs_mll_p->next;
@@ -643,7 +630,6 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
         chkrestart(feed_p, end_p);
         if (hidestaffs(feed_p, end_p) == YES) {
             // The records it put before the FEED now hold at the FEED.
-            put_ssvsnap(atfeed_p);
             MAINLL *first_p = feed_p;
             while (first_p->prev != nullptr
                    && (first_p->prev->str == S_SSV || first_p->prev->str == S_CLEFSIG)) {
@@ -652,10 +638,9 @@ void setabs(MAINLL *start_p, int scores, const std::vector<short> &measinscore)
             for (MAINLL *m_p = first_p; m_p != feed_p; m_p = m_p->next) {
                 apply_entry(m_p);
             }
-            atfeed_p = take_ssvsnap();
         }
+        // It leaves the store as it found it, at the FEED.
         setabsscore(feed_p, end_p);
-        put_ssvsnap(atfeed_p);
         if (end_p == nullptr || end_p->str != S_CHHEAD) {
             break;
         }

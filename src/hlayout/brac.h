@@ -9,7 +9,7 @@ struct MAINLL;
 // One label placed at the left of a score.
 struct LABELINFO {
     char *label = nullptr;        // the parameter's string (not owned)
-    char *printlabel = nullptr;   // the copy resized for printing (owned)
+    char *printlabel = nullptr;   // the copy resized for printing (owned, new[])
     float width = 0;              // width of label
     float west = 0;               // left edge from the label area's right end
     int is_staff_label = 0;       // 1 a staff's own label, 0 a group's

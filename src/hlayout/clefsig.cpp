@@ -256,7 +256,6 @@ int getmultinum(MAINLL *mll_p)
 
 void barclefsigs()
 {
-    debug(2, "barclefsigs");
     initstructs();
     MAINLL *m_p = Mainllhc_p;
     for (; m_p != nullptr && m_p->str == S_SSV; m_p = m_p->next) {
@@ -378,7 +377,8 @@ void fillclefsig(CLEFSIG *clefsig_p, MAINLL *start_mll_p)
 {
     // Clefs, keys and times given right after the start of the score (after
     // its newscore or a block) are those the score starts with.
-    SSV_AHEAD ahead(start_mll_p);
+    SSV_AHEAD ahead;
+    apply_ssvs_ahead(start_mll_p, &ahead);
 
     int staffs = staffs_in_force();
     for (int s = 1; s <= staffs; s++) {
@@ -388,6 +388,7 @@ void fillclefsig(CLEFSIG *clefsig_p, MAINLL *start_mll_p)
         }
     }
     clefsig_p->clefsize = 12;
+    undo_ssvs_ahead(&ahead);
 
     MAINLL *m_p = start_mll_p;
     while (m_p != nullptr && m_p->str != S_BAR && m_p->str != S_CLEFSIG) {

@@ -189,8 +189,17 @@ void move_allstuff(MAINLL *feed_p, MAINLL *end_p, int from, int to)
 int hidestaffs(MAINLL *feed_p, MAINLL *end_p)
 {
     debug(16, "hidestaffs");
-    auto atfeed_p = take_ssvsnap();
     int staffs = Score.staffs;
+    // Only a whereused staff can be hidden; without one the store is left
+    // alone and needs no copy.
+    bool whereused = false;
+    for (int s = 1; s <= staffs && !whereused; s++) {
+        whereused = svpath(s, VISIBLE)->hidesilent == YES;
+    }
+    if (!whereused) {
+        return NO;
+    }
+    auto atfeed_p = take_ssvsnap();
     int topvis = 0;
     int botvis = 0;
     for (int s = 1; s <= staffs; s++) {

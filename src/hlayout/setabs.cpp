@@ -11,6 +11,7 @@
 #include "hlayout/brac.h"
 #include "hlayout/clefsig.h"
 #include "core/sizes.h"
+#include "core/ssvahead.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "hlayout/ssvsnap.h"
@@ -248,17 +249,7 @@ void setabsscore(MAINLL *start_p, MAINLL *end_p)
         }
         case S_CLEFSIG: {
             CLEFSIG *cs_p = m_p->u.clefsig_p;
-            MAINLL *here_p = m_p;
-            std::shared_ptr<SSVSNAP> snap_p;
-            if (cs_p->bar_p != nullptr && m_p->next != nullptr && m_p->next->str == S_SSV) {
-                // The score shows the changes given at its start.
-                snap_p = take_ssvsnap();
-                apply_following_ssvs(m_p);
-            }
-            double counted = clefsig_width(here_p, cs_p);
-            if (snap_p) {
-                put_ssvsnap(snap_p);
-            }
+            double counted = clefsig_width(m_p, cs_p);
             total += counted + clefsig_gap(cs_p);
             lastcs_p = m_p;
             lastcs_counted = counted;
@@ -355,15 +346,7 @@ void setabsscore(MAINLL *start_p, MAINLL *end_p)
             } else {
                 cs_p->west = static_cast<float>(x);
                 if (cs_p->hide != YES) {
-                    std::shared_ptr<SSVSNAP> snap_p;
-                    if (cs_p->bar_p != nullptr && m_p->next != nullptr && m_p->next->str == S_SSV) {
-                        snap_p = take_ssvsnap();
-                        apply_following_ssvs(m_p);
-                    }
                     x += width_clefsig(m_p, cs_p) + clefsig_gap(cs_p);
-                    if (snap_p) {
-                        put_ssvsnap(snap_p);
-                    }
                 }
                 if (cs_p->bar_p != nullptr) {
                     BAR *pb_p = cs_p->bar_p;
@@ -404,24 +387,19 @@ void setabsscore(MAINLL *start_p, MAINLL *end_p)
             x += bar_p->padding;
             // A small record after the bar stands partly in this measure.
             MAINLL *cs_mll_p = m_p->next;
-            bool ssvs = false;
             while (cs_mll_p != nullptr && cs_mll_p->str == S_SSV) {
                 cs_mll_p = cs_mll_p->next;
-                ssvs = true;
             }
             double measend = x;
             if (cs_mll_p != nullptr && cs_mll_p->str == S_CLEFSIG
                 && cs_mll_p->u.clefsig_p->clefsize == 7 && cs_mll_p->u.clefsig_p->hide != YES) {
                 CLEFSIG *cs_p = cs_mll_p->u.clefsig_p;
-                std::shared_ptr<SSVSNAP> snap_p;
-                if (ssvs) {
-                    snap_p = take_ssvsnap();
-                    apply_following_ssvs(m_p);
-                }
-                double w = width_clefsig(cs_mll_p, cs_p);
-                if (snap_p) {
-                    put_ssvsnap(snap_p);
-                }
+                double w;
+                // Measured under the changes after the bar, then undone.
+                SSV_AHEAD ahead;
+                apply_ssvs_ahead(m_p, &ahead);
+                w = width_clefsig(cs_mll_p, cs_p);
+                undo_ssvs_ahead(&ahead);
                 cs_p->west = static_cast<float>(x - (w - cs_p->effwidth) + bardiff(m_p, end_p));
                 x += cs_p->effwidth - (w - cs_p->widestclef);
                 measend = cs_p->west;
@@ -447,4 +425,5 @@ void setabsscore(MAINLL *start_p, MAINLL *end_p)
         default: break;
         }
     }
+    put_ssvsnap(atfeed_p);
 }

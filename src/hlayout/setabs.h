@@ -9,6 +9,8 @@ struct CHORD;
 struct CLEFSIG;
 
 // Justifies the score from its FEED to end_p (the entry after it, or NULL).
+// The store must hold the values in force at the FEED; it does again on
+// return.
 void setabsscore(MAINLL *start_p, MAINLL *end_p);
 // Places a chord at x, and its groups, grace groups, notes and syllables.
 void setabschord(CHORD *ch_p, double nomx);

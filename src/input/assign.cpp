@@ -588,6 +588,7 @@ void assign_unit(int units, MAINLL *mll_p)
     }
     if (mll_p != nullptr && mll_p->str == S_SSV) {
         mll_p->u.ssv_p->units = units;
+        mll_p->u.ssv_p->used[UNITS] = 1;
     }
     Score.units = units;
 }

@@ -280,7 +280,8 @@ double pr_clefsig(MAINLL *mll_p, CLEFSIG *clefsig_p, int really_print)
 
     // Parameters given after the bar, after a newscore or after a block
     // that stands here are already in force for what is printed here.
-    SSV_AHEAD ahead(mll_p);
+    SSV_AHEAD ahead;
+    apply_ssvs_ahead(mll_p, &ahead);
     double maxscale = 0.1;
     double widest = 0.0;
     int staffs = Score.staffs < MAXSTAFFS ? Score.staffs : MAXSTAFFS;
@@ -347,5 +348,6 @@ double pr_clefsig(MAINLL *mll_p, CLEFSIG *clefsig_p, int really_print)
     if (clefsig_p->bar_p != nullptr && clefsig_p->bar_p->bartype != INVISBAR) {
         total += width_barline(clefsig_p->bar_p);
     }
+    undo_ssvs_ahead(&ahead);
     return total;
 }
