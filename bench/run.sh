@@ -1,6 +1,7 @@
 #!/bin/sh
-# Front-half benchmark: wall time and peak memory of qev on generated pieces
-# (parse, checks and preparation; layout and output are not built yet).
+# Benchmark: wall time and peak memory of qev on generated pieces (parse,
+# checks, preparation and horizontal layout; with MIDI=1 the MIDI file is
+# written too).
 #   bench/run.sh [BUILD_DIR] [STAFFSxMEASURES ...]
 # Defaults: build directory "build", sizes 4x200 4x4000 40x1000.
 # Each size runs RUNS times (default 3); the fastest wall time is shown,
@@ -14,6 +15,8 @@ runs=${RUNS:-3}
 [ -x "$qev" ] || { echo "no qev binary at $qev (build first)" >&2; exit 1; }
 [ $# -gt 0 ] || set -- 4x200 4x4000 40x1000
 work=$(mktemp -d)
+extra=""
+[ "${MIDI:-0}" = 1 ] && extra="-m $work/piece.mid"
 trap 'rm -rf "$work"' EXIT INT TERM
 printf '%-10s %12s %10s %8s %8s %8s %s\n' size staff_meas lines wall_s cpu_s peak_MB status
 for size in "$@"; do
@@ -24,7 +27,7 @@ for size in "$@"; do
     i=0
     while [ "$i" -lt "$runs" ]; do
         set +e
-        QEVQUIET=1 /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$qev" "$work/piece.qev" \
+        QEVQUIET=1 /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$qev" $extra "$work/piece.qev" \
             > /dev/null 2> "$work/stderr"
         status=$?
         set -e

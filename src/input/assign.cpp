@@ -197,7 +197,7 @@ void apply_score_value_at_once(int var, SSV *from_p)
     default: pfatal("no at-once application for parameter %d", var);
     }
     one.used[var] = 1;
-    asgnssv(&one);
+    apply_at_once(&one);
 }
 
 // The checks every assignment of a number makes before its range: a
@@ -442,10 +442,10 @@ void assign_int(int var, int value, MAINLL *mll_p)
         if (ssv_p->context != C_SCORE && has_tab_staff()) {
             l_warning(Curr_filename, yylineno, "defoct not allowed on tablature staff; ignoring");
         }
-        asgnssv(ssv_p);
+        apply_at_once(ssv_p);
         break;
     case WARN:
-        asgnssv(ssv_p);
+        apply_at_once(ssv_p);
         break;
     default:
         break;
@@ -733,7 +733,7 @@ void set_font(int var, int value, MAINLL *mll_p)
     }
     ssv_p->used[var] = 1;
     if (var == LYRICSFONTFAMILY || var == LYRICSFONT) {
-        asgnssv(ssv_p);
+        apply_at_once(ssv_p);
         int staff = lyrics_staff(ssv_p);
         SSV *in_force_p = svpath(staff, LYRICSFONT);
         setlyrfont(staff, in_force_p->lyricsfont);
@@ -984,7 +984,7 @@ void assign_clef(int clef, MAINLL *mll_p)
     }
     ssv_p->clef = (short)clef;
     ssv_p->used[CLEF] = 1;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 int unset_indexes(int token, int value, int out[4])
@@ -1057,5 +1057,5 @@ void assign_unset(int token, int value, MAINLL *mll_p)
         }
         ssv_p->used[indexes[i]] = 2;
     }
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }

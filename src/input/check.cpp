@@ -4,6 +4,8 @@
 // mark-order lists and page margins.
 #include "input/check.h"
 
+#include <climits>
+
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
@@ -97,6 +99,12 @@ void chk_interval(int type, int number)
 {
     if (number <= 0) {
         yyerror("transposition interval must be > 0");
+        return;
+    }
+    // The parameter record holds the signed number in a short: a larger one
+    // would come out as another interval, or as none.
+    if (number > SHRT_MAX) {
+        yyerror("transposition interval must be at most %d", SHRT_MAX);
         return;
     }
     int r = number % 7;

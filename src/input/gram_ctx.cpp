@@ -304,6 +304,13 @@ void end_prev_context()
     Currstruct_p = nullptr;
 }
 
+void apply_at_once(const SSV *ssv_p)
+{
+    if (List_of_staffs_p == nullptr) {
+        asgnssv(ssv_p);
+    }
+}
+
 void ctx_score()
 {
     Context = C_SCORE;

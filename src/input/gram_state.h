@@ -6,6 +6,7 @@
 struct MAINLL;
 struct BLOCKHEAD;
 struct PRINTDATA;
+struct SSV;
 
 extern MAINLL *Currstruct_p;           // record being built (pending SSV, bar, feed, line, curve)
 extern BLOCKHEAD *Currblock_p;         // block receiving print commands
@@ -27,6 +28,12 @@ extern short Using_voice;              // lyrics "using" voice, -1 none
 // Closes the current context: links and applies its pending record and
 // makes the copies of a staff or voice list.
 void end_prev_context();
+// Applies the pending record to the store at once, so that the statements
+// after it see its values.  Inside a measure nothing is applied: the
+// measure keeps the parameters it began with, and the record is dropped
+// when its context ends (or applied when it is linked, once an error
+// recovery has ended the measure).
+void apply_at_once(const SSV *ssv_p);
 
 // Entering each kind of context (the grammar calls end_prev_context first
 // for score, staff and voice, so that their lists are read afresh).

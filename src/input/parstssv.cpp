@@ -4,6 +4,7 @@
 #include "input/parstssv.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,13 @@ RATIONAL sum_of(const std::vector<RATIONAL> &list, size_t from, size_t to)
     return total;
 }
 
+// A staff number of a list kept in a short: a larger one stays too large for
+// the range check, rather than wrapping round to a staff that exists.
+short staff_number(int staff)
+{
+    return static_cast<short>(std::min(staff, static_cast<int>(SHRT_MAX)));
+}
+
 void reset_tab_strings()
 {
     Tab_strings.clear();
@@ -96,8 +104,8 @@ void new_staffset()
 void add_staffset(int first, int second, char *label, char *label2)
 {
     STAFFSET set;
-    set.top = (short)std::min(first, second);
-    set.bottom = (short)std::max(first, second);
+    set.top = staff_number(std::min(first, second));
+    set.bottom = staff_number(std::max(first, second));
     if (label != nullptr) {
         label = fix_string(label, label[0], label[1], Curr_filename, yylineno);
     }
@@ -148,7 +156,7 @@ void set_staffset(int var, MAINLL *mll_p)
     used_check(mll_p, var, name);
     if (ok) {
         ssv_p->used[var] = 1;
-        asgnssv(ssv_p);
+        apply_at_once(ssv_p);
     }
 }
 
@@ -160,8 +168,8 @@ void new_barstlist()
 void add_barst(int first, int second)
 {
     TOP_BOT range;
-    range.top = (short)std::min(first, second);
-    range.bottom = (short)std::max(first, second);
+    range.top = staff_number(std::min(first, second));
+    range.bottom = staff_number(std::max(first, second));
     Barst_list.push_back(range);
 }
 
@@ -276,7 +284,7 @@ void set_beamlist(MAINLL *mll_p)
         ssv_p->subbeamstlist = nullptr;
     }
     ssv_p->used[BEAMSTYLE] = 1;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void add_tab_string_info(int letter, int accidental, int nticks, int octave, SSV *ssv_p)
@@ -393,7 +401,7 @@ void chk_tab(MAINLL *mll_p)
         l_yyerror(Curr_filename, yylineno,
                   "staff %d before a tablature staff must be a 5-line staff", s);
     }
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_key(int count, int accidental, int minor, MAINLL *mll_p)
@@ -412,7 +420,7 @@ void assign_key(int count, int accidental, int minor, MAINLL *mll_p)
     ssv_p->sharps = (short)(accidental == '#' ? count : -count);
     ssv_p->used[KEY] = 1;
     ssv_p->is_minor = (short)minor;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_key_letter(int letter, int accidental, int minor, MAINLL *mll_p)
@@ -467,7 +475,7 @@ void assign_transpose(int var, int direction, int type, int number, MAINLL *mll_
         ssv_p->addtransnum = (short)(number * direction);
     }
     ssv_p->used[var] = 1;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_vscheme(int number, int qualifier, MAINLL *mll_p)
@@ -494,7 +502,7 @@ void assign_vscheme(int number, int qualifier, MAINLL *mll_p)
     SSV *ssv_p = mll_p->u.ssv_p;
     ssv_p->vscheme = (short)(number == 1 ? V_1 : (number - 2) * 2 + qualifier);
     ssv_p->used[VSCHEME] = 1;
-    asgnssv(ssv_p);
+    apply_at_once(ssv_p);
 }
 
 void assign_vcombine(int qualifier, MAINLL *mll_p)

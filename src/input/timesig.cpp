@@ -13,6 +13,7 @@
 #include "core/rangecheck.h"
 #include "core/ssv.h"
 #include "input/check.h"
+#include "input/gram_state.h"
 #include "input/lex.h"
 
 char Timerep[MAXTSLEN];
@@ -144,7 +145,7 @@ bool do_assign_timesig(MAINLL *mll_p, int visibility, char **next_alt_p)
         ssv_p->timenum = (short)total.n;
     }
     ssv_p->used[TIME] = 1;
-    asgnssv(static_cast<const SSV *>(ssv_p));
+    apply_at_once(ssv_p);
 
     if (ssv_p->used[BEAMSTYLE] == 1) {
         l_warning(Curr_filename, yylineno, "changing time signature clears beamstyle");

@@ -260,12 +260,28 @@ void do_rolls(MAINLL *bar_mll_p)
         oldest_p = roll_p->next;
         if (!roll_p->error && bar_mll_p != nullptr) {
             MAINLL *top_mll_p = nullptr;
+            int measure_staffs = 0;
             MAINLL *from_p = bar_mll_p->str == S_BAR ? bar_mll_p->prev : bar_mll_p;
             for (MAINLL *m_p = from_p; m_p != nullptr && m_p->str != S_BAR; m_p = m_p->prev) {
-                if (m_p->str == S_STAFF && m_p->u.staff_p->staffno == roll_p->topstaff) {
-                    top_mll_p = m_p;
-                    break;
+                if (m_p->str != S_STAFF) {
+                    continue;
                 }
+                if (m_p->u.staff_p->staffno > measure_staffs) {
+                    measure_staffs = m_p->u.staff_p->staffno;
+                }
+                if (m_p->u.staff_p->staffno == roll_p->topstaff) {
+                    top_mll_p = m_p;
+                }
+            }
+            // The roll was checked against the staffs in force when it was
+            // given, which a score context before the measure's music may
+            // have changed since.
+            if (roll_p->botstaff > measure_staffs) {
+                l_yyerror(roll_p->inputfile, roll_p->inputlineno,
+                          "staff %d of roll is beyond the last staff (%d) of its measure",
+                          roll_p->botstaff, measure_staffs);
+                free_roll(roll_p);
+                continue;
             }
             if (top_mll_p == nullptr) {
                 pfatal("couldn't find staff information for roll");
