@@ -50,10 +50,10 @@ protected:
         ssv_p->used[ALIGNRESTS] = 1;
         ssv_p->alignrests = 1;
     }
-    GRPSYL *list(const std::vector<G> &spec, int staffno, int vno)
+    GRPSYL *list(const std::vector<G> &shape, int staffno, int vno)
     {
         GRPSYL *head_p = nullptr, *prev_p = nullptr;
-        for (const G &s : spec) {
+        for (const G &s : shape) {
             groups.emplace_back();
             GRPSYL *g_p = &groups.back();
             g_p->staffno = static_cast<short>(staffno);
