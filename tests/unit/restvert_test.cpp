@@ -118,6 +118,7 @@ protected:
 
     std::deque<GRPSYL> groups;
     std::deque<std::vector<float>> coords;
+    std::deque<TIMEDSSV> changes;
 };
 
 const RATIONAL Q{1, 4};
@@ -132,7 +133,8 @@ TEST_F(Restvert, AlignrestsInForceAtEachGroup)
     score_parms();
     std::vector<G> four = {{NOTES, Q}, {NOTES, Q}, {NOTES, Q}, {NOTES, Q}};
     BAR *bar_p = measure({{four, four}, {four}});
-    TIMEDSSV *t_p = new TIMEDSSV{};
+    changes.emplace_back();
+    TIMEDSSV *t_p = &changes.back();
     t_p->ssv.context = C_SCORE;
     t_p->ssv.used[ALIGNRESTS] = 1;
     t_p->ssv.alignrests = 0;
