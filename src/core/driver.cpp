@@ -25,6 +25,7 @@
 #include "core/staffscale.h"
 #include "core/symtbl.h"
 #include "hlayout/abshorz.h"
+#include "hlayout/beamstem.h"
 #include "hlayout/restsyl.h"
 #include "hlayout/setgrps.h"
 #include "input/ifclause.h"

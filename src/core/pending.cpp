@@ -15,7 +15,6 @@
 
 
 // ---- horizontal layout ----
-void beamstem() {}   // not built yet
 
 // ---- vertical layout ----
 void stuff() {}        // not built yet

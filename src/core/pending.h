@@ -16,7 +16,6 @@ struct BAR;
 
 
 // ---- horizontal layout ----
-void beamstem();   // not built yet
 
 // ---- vertical layout ----
 void stuff();        // not built yet
