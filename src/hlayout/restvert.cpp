@@ -317,7 +317,6 @@ void moverestvert(GRPSYL *gs_p, double dist, int relative)
 
 void revise_restvert()
 {
-    debug(16, "revise_restvert");
     Score_of.clear();
     for (auto &staff : Memo) {
         for (WALKMEMO &m : staff) {

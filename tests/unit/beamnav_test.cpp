@@ -25,11 +25,11 @@ struct G {
 };
 
 // One voice's list of groups, linked, on `staffno`.
-std::vector<GRPSYL *> voice(std::deque<GRPSYL> &store, const std::vector<G> &spec, int staffno = 1,
+std::vector<GRPSYL *> voice(std::deque<GRPSYL> &store, const std::vector<G> &shape, int staffno = 1,
                             int beamto = CS_SAME)
 {
     std::vector<GRPSYL *> out;
-    for (const G &s : spec) {
+    for (const G &s : shape) {
         store.emplace_back();
         GRPSYL *g_p = &store.back();
         g_p->staffno = static_cast<short>(staffno);
@@ -154,8 +154,8 @@ TEST(Beamnav, MetricGrouping)
     for (const CASE &c : cases) {
         set_time(c.num, c.den);
         std::deque<GRPSYL> store;
-        std::vector<G> spec(c.times.size(), G{8, INITEM});
-        auto g = voice(store, spec);
+        std::vector<G> shape(c.times.size(), G{8, INITEM});
+        auto g = voice(store, shape);
         for (size_t i = 0; i < g.size(); i++) {
             g[i]->fulltime = c.times[i];
             g[i]->tuploc = static_cast<short>(c.tuploc.empty() ? NOITEM : c.tuploc[i]);

@@ -53,11 +53,11 @@ protected:
     }
 
     // A voice of eighths on staff 1 as given.
-    std::vector<GRPSYL *> voice(const std::vector<G> &spec, int printtup = PRINTTUP_DEFAULT,
+    std::vector<GRPSYL *> voice(const std::vector<G> &shape, int printtup = PRINTTUP_DEFAULT,
                                 int tupside = PL_UNKNOWN)
     {
         std::vector<GRPSYL *> out;
-        for (const G &s : spec) {
+        for (const G &s : shape) {
             store.emplace_back();
             GRPSYL *g_p = &store.back();
             g_p->staffno = 1;
@@ -108,12 +108,12 @@ TEST_F(Tuplet, SideOfOneVoice)
         {"given below", {UP, UP, UP, UP}, PL_BELOW, PL_BELOW},
     };
     for (const CASE &c : cases) {
-        std::vector<G> spec;
+        std::vector<G> shape;
         for (size_t i = 0; i < c.dirs.size(); i++) {
             int loc = i == 0 ? STARTITEM : i + 1 == c.dirs.size() ? ENDITEM : INITEM;
-            spec.push_back(G{loc, NOITEM, c.dirs[i]});
+            shape.push_back(G{loc, NOITEM, c.dirs[i]});
         }
-        auto g = voice(spec, PRINTTUP_DEFAULT, c.tupside);
+        auto g = voice(shape, PRINTTUP_DEFAULT, c.tupside);
         staff.groups_p[0] = g[0];
         EXPECT_EQ(tupdir(g[2], &staff), c.want) << c.what;
     }
@@ -233,11 +233,11 @@ TEST_F(Tuplet, Concave)
         {"ends at one x", RN, {1.0f, 1.2f, 1.0f}, {0.1f, 0.0f, 0.3f}, 0, 0},
     };
     for (const CASE &c : cases) {
-        std::vector<G> spec;
+        std::vector<G> shape;
         for (size_t i = 0; i < c.x.size(); i++) {
-            spec.push_back(G{INITEM, NOITEM, UP, c.x[i], c.e[i]});
+            shape.push_back(G{INITEM, NOITEM, UP, c.x[i], c.e[i]});
         }
-        auto g = voice(spec);
+        auto g = voice(shape);
         double slope = 0;
         EXPECT_EQ(tupconcave(&slope, c.edge, 3, g[0], g[2], nextnonspace), c.want) << c.what;
         EXPECT_NEAR(slope, c.slope, 1e-5) << c.what;
@@ -302,4 +302,30 @@ TEST_F(Tuplet, BracketLines)
             EXPECT_NEAR(g[i]->tupextend, c.extend[i], 1e-5) << c.what << " group " << i;
         }
     }
+}
+
+// The cross-staff run places again, on absolute norths, only a tuplet
+// with a stem towards the staff on its bracket's side, and without the
+// staff's least height: flat low notes with a bracket end T above them.
+TEST_F(Tuplet, CrossStaffRunOnlyWithStemTowardsBracket)
+{
+    CSSpass = 1;
+    for (int towards : {0, 1}) {
+        auto g = voice({{STARTITEM, NOITEM, UP, 1.0f}, {INITEM, NOITEM, UP, 1.2f},
+                        {ENDITEM, NOITEM, UP, 1.4f}},
+                       PRINTTUP_YES);
+        for (GRPSYL *g_p : g) {
+            g_p->c[AN] = 3.0f;
+            g_p->tupextend = 9.0f;
+        }
+        if (towards) {
+            g[1]->stemto = CS_ABOVE;
+        }
+        staff.groups_p[0] = g[0];
+        settuplet(g[0], &staff);
+        for (GRPSYL *g_p : g) {
+            EXPECT_NEAR(g_p->tupextend, towards ? T : 9.0, 1e-5) << towards;
+        }
+    }
+    CSSpass = 0;
 }
