@@ -3,15 +3,42 @@
 #include "core/mainll.h"
 #include "core/ssv.h"
 
+#include <vector>
+
 struct SSVSNAP {
     SSV score;
     SSV staff[MAXSTAFFS];
     SSV voice[MAXSTAFFS][MAXVOICES];
 };
 
+namespace {
+
+// Snapshots are taken per chunk and per score and are large, so released
+// ones are kept for the next take instead of being made and cleared anew.
+// The list lives until exit, so a snapshot released late still has it.
+std::vector<SSVSNAP *> &free_snaps()
+{
+    static auto *list_p = new std::vector<SSVSNAP *>;
+    return *list_p;
+}
+
+void release_snap(SSVSNAP *snap_p)
+{
+    free_snaps().push_back(snap_p);
+}
+
+}  // namespace
+
 std::shared_ptr<SSVSNAP> take_ssvsnap()
 {
-    auto snap_p = std::make_shared<SSVSNAP>();
+    SSVSNAP *raw_p;
+    if (free_snaps().empty()) {
+        raw_p = new SSVSNAP;
+    } else {
+        raw_p = free_snaps().back();
+        free_snaps().pop_back();
+    }
+    std::shared_ptr<SSVSNAP> snap_p(raw_p, release_snap);
     snap_p->score = Score;
     for (int s = 0; s < MAXSTAFFS; s++) {
         snap_p->staff[s] = Staff[s];
