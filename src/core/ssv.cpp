@@ -899,6 +899,13 @@ void restoressvstate()
     Ssvs_equal = 1;
 }
 
+void asgnssv_to_saved(const SSV *ssv_p)
+{
+    restoressvstate();
+    asgnssv(ssv_p);
+    savessvstate();
+}
+
 void restoreparms(MAINLL *mll_p)
 {
     // The walk below appends to the list; it must not go on into its own copies.

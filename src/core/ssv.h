@@ -230,6 +230,10 @@ MAINLL *setssvstate(MAINLL *mll_p);
 // Copies the store aside, and back.
 void savessvstate();
 void restoressvstate();
+// Applies a record to the copy saved aside as well as to the store: a pass
+// that goes back to a measure's start for each voice keeps that start in
+// step with the records it meets.
+void asgnssv_to_saved(const SSV *ssv_p);
 // Re-creates at the tail of the main list the parameters in force at mll_p.
 void restoreparms(MAINLL *mll_p);
 // used flag of a staff's or a voice's fixed record (internal error when

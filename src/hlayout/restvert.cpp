@@ -71,9 +71,8 @@ void setalignrests()
         switch (mll_p->str) {
         case S_SSV:
             if (saved) {
-                restoressvstate();
-                asgnssv(mll_p->u.ssv_p);
-                savessvstate();
+                // Keep the saved state the one in front of the next staff.
+                asgnssv_to_saved(mll_p->u.ssv_p);
                 voice_done = false;
             } else {
                 asgnssv(mll_p->u.ssv_p);

@@ -62,9 +62,7 @@ void locnotes()
         case S_SSV:
             if (saved) {
                 // Keep the saved state the one in front of the next staff.
-                restoressvstate();
-                asgnssv(mll_p->u.ssv_p);
-                savessvstate();
+                asgnssv_to_saved(mll_p->u.ssv_p);
                 voice_done = false;
             } else {
                 asgnssv(mll_p->u.ssv_p);
