@@ -51,10 +51,10 @@ struct Piece {
         Mainlltc_p = m_p;
         return m_p;
     }
-    GRPSYL *voice(const std::string &spec, int vno)
+    GRPSYL *voice(const std::string &kinds, int vno)
     {
         GRPSYL *first_p = nullptr, *prev_p = nullptr;
-        for (char k : spec) {
+        for (char k : kinds) {
             groups.emplace_back();
             GRPSYL *g_p = &groups.back();
             g_p->vno = (short)vno;
@@ -81,7 +81,7 @@ struct Piece {
         }
         return first_p;
     }
-    // One measure of staff 1 (voices given by spec, "" none) and its bar.
+    // One measure of staff 1 (each voice given as a string of group kinds, "" for none) and its bar.
     MAINLL *measure(const std::string &v1, const std::string &v2 = "", int endingloc = NOITEM,
                     const std::string &v3 = "")
     {
