@@ -48,6 +48,7 @@
 #include "music/tie.h"
 #include "music/transpose.h"
 #include "hlayout/setnotes.h"
+#include "vlayout/absvert.h"
 #include "vlayout/blockheights.h"
 #include "midi/midi.h"
 

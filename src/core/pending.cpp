@@ -2,6 +2,7 @@
 // block stands alone; delete it when the real function exists.
 #include "core/pending.h"
 #include "core/defines.h"
+#include "core/errors.h"
 
 // ---- parameter store: needs of the store from other services ----
 
@@ -19,7 +20,6 @@
 // ---- vertical layout ----
 void stuff() {}        // not built yet
 void relvert() {}      // not built yet
-void absvert() {}      // not built yet
 void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
@@ -37,3 +37,21 @@ int Last_pagenum = 1;  // not built yet
 
 // ---- curves drawn ----
 void pr_allcurve(float *, float *, int, double, int) {}  // not built yet
+
+// ---- pages ----
+// not built yet
+void proc_css()
+{
+    debug(16, "proc_css: cross-staff stems are left as the staff-relative pass made them");
+}
+// not built yet
+void set_csb_stems()
+{
+    debug(16, "set_csb_stems: beams across staffs are not placed");
+}
+// not built yet
+double grids_atend(double, int, MAINLL *, MAINLL *)
+{
+    debug(16, "grids_atend: chord grids at the end are not placed");
+    return 0.0;
+}

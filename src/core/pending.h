@@ -20,7 +20,6 @@ struct BAR;
 // ---- vertical layout ----
 void stuff();        // not built yet
 void relvert();      // not built yet
-void absvert();      // not built yet
 void fix_locvars();  // not built yet
 // Chord grids printed at the end: the fields page counting reads.
 struct ATEND_INFO {              // not built yet
@@ -50,3 +49,14 @@ struct GRPSYL;
 // Draws a curve through the points, stroked or as a filled tapered shape
 // of the given thickness (inches).
 void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not built yet
+
+// ---- pages ----
+// not built yet: cross-staff stems redone on page coordinates.
+void proc_css();
+// not built yet: beams between two staffs placed on page coordinates.
+void set_csb_stems();
+// not built yet: lays out the chord grids printed at the end of the piece;
+// the height they take on the last page of music, 0 when they go on pages
+// of their own.
+double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
+                   MAINLL *gridsfeed_p);
