@@ -108,8 +108,11 @@ void dotuplet(MAINLL *feed_p, int s, int place)  // not built yet
     });
 }
 
-void domiscstuff(MAINLL *feed_p, int s, int place, long)  // not built yet
+void domiscstuff(MAINLL *feed_p, int s, int place, long do_which)  // not built yet
 {
+    debug(32, "domiscstuff file=%s line=%d s=%d place=%d do_which=%ld",
+          feed_p != nullptr && feed_p->inputfile != nullptr ? feed_p->inputfile : "",
+          feed_p != nullptr ? feed_p->inputlineno : 0, s, place, do_which);
     note_left_out(feed_p, s, place, "stuff items", [place](const STAFF *staff_p, const BAR *) {
         return staff_p != nullptr && has_stuff(staff_p, place, [](int t) {
                    return t != ST_PEDAL && t != ST_TIESLUR && t != ST_TABSLUR && t != ST_BEND &&
