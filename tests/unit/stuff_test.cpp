@@ -382,3 +382,22 @@ TEST(Breakone, PhraseCutOntoTheGroupsEitherSideOfTheFeed)
     EXPECT_EQ(piece_p->beggrp_p, m2_p->u.staff_p->groups_p[0]);
     EXPECT_EQ(piece_p->endgrp_p, end_p);
 }
+
+TEST(Breakone, OwnMultirestCountsOnEveryStaff)
+{
+    // A 3-measure rest on both staffs, then a new score.  An item of
+    // staff 2 with til 3m+2 ends in the first measure of the new score,
+    // though staff 1 of its own measure comes before it in the list.
+    Piece p;
+    p.feed();
+    MAINLL *m1_p = p.measure(3, 2);
+    p.feed();
+    MAINLL *m4_p = p.measure(0, 2);
+    STUFF *s_p = item(m1_p->next, 1.0, 3, 2.0);
+    breakone(m1_p->next, s_p, 4, nullptr, 1);
+    EXPECT_EQ(s_p->carryout, 1);
+    STUFF *piece_p = m4_p->next->u.staff_p->stuff_p;
+    ASSERT_NE(piece_p, nullptr);
+    EXPECT_EQ(piece_p->end.bars, 0);
+    EXPECT_EQ(piece_p->end.count, 2.0f);
+}
