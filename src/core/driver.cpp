@@ -51,6 +51,7 @@
 #include "vlayout/absvert.h"
 #include "vlayout/blockheights.h"
 #include "vlayout/relvert.h"
+#include "vlayout/stuff.h"
 #include "midi/midi.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
