@@ -50,6 +50,7 @@
 #include "hlayout/setnotes.h"
 #include "vlayout/blockheights.h"
 #include "vlayout/relvert.h"
+#include "vlayout/stuff.h"
 #include "midi/midi.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {

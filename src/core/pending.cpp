@@ -21,7 +21,6 @@
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void stuff() {}        // not built yet
 void absvert() {}      // not built yet
 void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
