@@ -107,53 +107,6 @@ void dotuplet(MAINLL *feed_p, int s, int place)  // not built yet
     });
 }
 
-void domiscstuff(MAINLL *feed_p, int s, int place, long do_which)  // not built yet
-{
-    debug(32, "domiscstuff file=%s line=%d s=%d place=%d do_which=%ld",
-          feed_p != nullptr && feed_p->inputfile != nullptr ? feed_p->inputfile : "",
-          feed_p != nullptr ? feed_p->inputlineno : 0, s, place, do_which);
-    note_left_out(feed_p, s, place, "stuff items", [place](const STAFF *staff_p, const BAR *) {
-        return staff_p != nullptr && has_stuff(staff_p, place, [](int t) {
-                   return t != ST_PEDAL && t != ST_TIESLUR && t != ST_TABSLUR && t != ST_BEND &&
-                          t != ST_PHRASE && t != ST_MIDI;
-               });
-    });
-}
-
-void dolyrics(MAINLL *feed_p, int s, int place)  // not built yet
-{
-    note_left_out(feed_p, s, place, "lyrics", [place](const STAFF *staff_p, const BAR *) {
-        for (int l = 0; staff_p != nullptr && staff_p->sylplace != nullptr && l < staff_p->nsyllists;
-             l++) {
-            if (staff_p->sylplace[l] == place) {
-                return true;
-            }
-        }
-        return false;
-    });
-}
-
-void dopedal(MAINLL *feed_p, int s)  // not built yet
-{
-    note_left_out(feed_p, s, PL_BELOW, "pedal marks", [](const STAFF *staff_p, const BAR *) {
-        return staff_p != nullptr && has_stuff(staff_p, -1, [](int t) { return t == ST_PEDAL; });
-    });
-}
-
-void doendings(MAINLL *feed_p, int s)  // not built yet
-{
-    note_left_out(feed_p, s, PL_ABOVE, "ending brackets", [](const STAFF *, const BAR *bar_p) {
-        return bar_p != nullptr && bar_p->endingloc != NOITEM;
-    });
-}
-
-void dorehears(MAINLL *feed_p, int s)  // not built yet
-{
-    note_left_out(feed_p, s, PL_ABOVE, "rehearsal marks", [](const STAFF *, const BAR *bar_p) {
-        return bar_p != nullptr && bar_p->reh_type != 0;
-    });
-}
-
 // ---- pages ----
 // not built yet
 void proc_css()

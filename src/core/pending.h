@@ -59,16 +59,6 @@ struct MAINLL;
 void docurve(MAINLL *feed_p, int s, int place, int do_which);      // not built yet
 // Tuplet brackets and numbers onto the rectangle table.
 void dotuplet(MAINLL *feed_p, int s, int place);                    // not built yet
-// Text, symbols, octave marks, dynamics and chords of the kinds in the mask.
-void domiscstuff(MAINLL *feed_p, int s, int place, long do_which);  // not built yet
-// All verses of lyrics on that side.
-void dolyrics(MAINLL *feed_p, int s, int place);                    // not built yet
-// Pedal marks (below the staff).
-void dopedal(MAINLL *feed_p, int s);                                // not built yet
-// Ending brackets (above the staff).
-void doendings(MAINLL *feed_p, int s);                              // not built yet
-// Rehearsal marks (above the staff).
-void dorehears(MAINLL *feed_p, int s);                              // not built yet
 
 // ---- pages ----
 // not built yet: cross-staff stems redone on page coordinates.

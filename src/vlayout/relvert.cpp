@@ -22,6 +22,8 @@
 #include "music/bar.h"
 #include "postscript/layoutqry.h"
 #include "text/fonts.h"
+#include "vlayout/lyrmarks.h"
+#include "vlayout/stackstuff.h"
 
 namespace {
 
