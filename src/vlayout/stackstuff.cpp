@@ -75,6 +75,17 @@ void walk_score_stuff(MAINLL *feed_p, int s, bool replay, Visit visit)
     }
 }
 
+// Orders items by x, keeping the main-list order of equal x.
+void sort_by_x(std::vector<STUFF *> &items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const STUFF *a, const STUFF *b) {
+        return compstuffs(&a, &b) < 0;
+    });
+}
+
+// Places the items of one tag, sorted by x, on one line.
+void place_aligned(int s, int place, long do_which, const std::vector<STUFF *> &items);
+
 }  // namespace
 
 void add_stackrect(double n, double s, double w, double e)
@@ -213,16 +224,14 @@ void domiscstuff(MAINLL *feed_p, int s, int place, long do_which)
     if (feed_p == nullptr) {
         return;
     }
-    std::vector<short> tags;
+    std::vector<STUFF *> aligned;
     savessvstate();
     walk_score_stuff(feed_p, s, true, [&](STUFF *st_p) {
         if (do_this_pass(st_p, place, do_which) == 0) {
             return;
         }
         if (st_p->aligntag != -1) {
-            if (std::find(tags.begin(), tags.end(), st_p->aligntag) == tags.end()) {
-                tags.push_back(st_p->aligntag);
-            }
+            aligned.push_back(st_p);
             return;
         }
         float height = 0.0f;
@@ -243,10 +252,21 @@ void domiscstuff(MAINLL *feed_p, int s, int place, long do_which)
     });
     restoressvstate();
 
-    std::sort(tags.begin(), tags.end(),
-              [](short a, short b) { return compaligntags(&a, &b) < 0; });
-    for (short tag : tags) {
-        doaligned(feed_p, s, place, do_which, tag);
+    // The tags in ascending order, each tag's items by x; gathered in the
+    // one walk, so that many tags do not each walk the score again.
+    sort_by_x(aligned);
+    std::stable_sort(aligned.begin(), aligned.end(), [](const STUFF *a, const STUFF *b) {
+        return compaligntags(&a->aligntag, &b->aligntag) < 0;
+    });
+    for (std::size_t i = 0; i < aligned.size();) {
+        std::size_t j = i;
+        while (j < aligned.size() && aligned[j]->aligntag == aligned[i]->aligntag) {
+            j++;
+        }
+        std::vector<STUFF *> group(aligned.begin() + static_cast<std::ptrdiff_t>(i),
+                                   aligned.begin() + static_cast<std::ptrdiff_t>(j));
+        place_aligned(s, place, do_which, group);
+        i = j;
     }
 }
 
@@ -258,13 +278,17 @@ void doaligned(MAINLL *feed_p, int s, int place, long do_which, int tag)
             items.push_back(st_p);
         }
     });
+    sort_by_x(items);
+    place_aligned(s, place, do_which, items);
+}
+
+namespace {
+
+void place_aligned(int s, int place, long do_which, const std::vector<STUFF *> &items)
+{
     if (items.empty()) {
         return;
     }
-    std::stable_sort(items.begin(), items.end(), [](const STUFF *a, const STUFF *b) {
-        return compstuffs(&a, &b) < 0;
-    });
-
     int count = static_cast<int>(items.size());
     int base = Reclim;
     double maxdefdist = -1000000.0;
@@ -369,6 +393,8 @@ void doaligned(MAINLL *feed_p, int s, int place, long do_which, int tag)
         st_p->c[RY] = r.s + st_p->c[AN];
     }
 }
+
+}  // namespace
 
 double stackit(double west, double east, double height, double dist, int place)
 {
