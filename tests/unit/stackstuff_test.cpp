@@ -11,6 +11,8 @@
 #include "core/pagesel.h"
 #include "core/rectab.h"
 #include "core/ssv.h"
+#include "core/staffscale.h"
+#include "core/stuff.h"
 #include "vlayout/lyrmarks.h"
 #include "vlayout/stackstuff.h"
 
@@ -142,6 +144,51 @@ TEST_F(StackTest, NoValueThatIsNotANumberIsStored)
     EXPECT_DEATH(stackit(1, inf, 0.125, 0, PL_ABOVE), "not a finite number");
     EXPECT_DEATH(add_stackrect(nan, 0, 1, 2), "not a finite number");
     EXPECT_DEATH(multistackit(1, inf, PL_ABOVE), "not a finite number");
+}
+
+// Hairpin heights step at 0.5 and 2.0 inches of length; the distance of an
+// item from the middle line follows its own dist or the parameter of its
+// kind, in steps beyond the half staff (1/6 inch at scale 1).
+TEST_F(StackTest, SizeAndDistanceOfAnItem)
+{
+    initstructs();
+    short saved_vis = Staff_vis[1];
+    Staff_vis[1] = 1;
+    set_staffscale(1);
+    struct Case {
+        const char *what;
+        int type, modifier;
+        double west, east;
+        int dist_usage;
+        double dist;
+        float height, dist_out;
+    } cases[] = {
+        {"short hairpin", ST_CRESC, MOD_DYN, 1, 1.49, SD_NONE, 0, 8.0f / 72.0f, 1.0f / 6},
+        {"hairpin of 0.5", ST_DECRESC, MOD_DYN, 1, 1.5, SD_NONE, 0, 10.01f / 72.0f, 1.0f / 6},
+        {"hairpin of 1.99", ST_CRESC, MOD_DYN, 1, 2.99, SD_NONE, 0, 10.01f / 72.0f, 1.0f / 6},
+        {"hairpin of 2.0", ST_CRESC, MOD_DYN, 1, 3, SD_NONE, 0, 11.99f / 72.0f, 1.0f / 6},
+        {"own dist", ST_CRESC, MOD_DYN, 1, 3, SD_DIST, 4, 11.99f / 72.0f,
+         static_cast<float>(1.0 / 6 + 4.0 / 24)},
+    };
+    for (const Case &c : cases) {
+        STUFF item;
+        item.stuff_type = static_cast<short>(c.type);
+        item.modifier = static_cast<short>(c.modifier);
+        item.c[AW] = static_cast<float>(c.west);
+        item.c[AE] = static_cast<float>(c.east);
+        item.dist_usage = static_cast<short>(c.dist_usage);
+        item.dist = static_cast<float>(c.dist);
+        item.aligntag = -1;
+        float height = 0, descent = 0, dist = 0;
+        get_misc_info(1, &item, PL_ABOVE, 1L << MK_DYN, &height, &descent, &dist);
+        EXPECT_FLOAT_EQ(height, c.height) << c.what;
+        EXPECT_FLOAT_EQ(descent, c.height / 2) << c.what;
+        EXPECT_FLOAT_EQ(dist, c.dist_out) << c.what;
+        EXPECT_EQ(do_this_pass(&item, PL_ABOVE, 1L << MK_DYN), 1) << c.what;
+        EXPECT_EQ(do_this_pass(&item, PL_ABOVE, 1L << MK_OTHERTEXT), 0) << c.what;
+        EXPECT_EQ(do_this_pass(&item, PL_BELOW, 1L << MK_DYN), 0) << c.what;
+    }
+    Staff_vis[1] = saved_vis;
 }
 
 // A run of endings that the main list ends before any bar closes it goes
