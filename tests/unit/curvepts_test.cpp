@@ -398,6 +398,7 @@ TEST(CurvePoints, LongCurvesFlatten)
 
 TEST(CurveShape, BulgeValue)
 {
+    initstructs();
     set_staffscale(0);
     // Below 12 steps the low value, above 36 the high one, a line between.
     EXPECT_NEAR(bulge_value(6 * STEP, 12, 1, 36, 3), 1 * STEP, 1e-7);
@@ -409,6 +410,7 @@ TEST(CurveShape, BulgeValue)
 // chord with no cosine is still recorded.
 TEST(CurveShape, ZeroChord)
 {
+    initstructs();
     set_staffscale(0);
     GRPSYL g;
     CRVLIST a, b;
@@ -471,6 +473,7 @@ TEST(CurveShape, MergeKeepsThreePoints)
 // between its ends by the search; and redo_steep leaves both ends outward.
 TEST(CurveShape, RedoSteep)
 {
+    initstructs();
     set_staffscale(0);
     CRVLIST a, mid, b;
     a.x = 1.0f;
@@ -496,6 +499,7 @@ TEST(CurveShape, RedoSteep)
 // so the curve can always be read as a height over x.
 TEST(CurveShape, MiddleStaysBetweenEnds)
 {
+    initstructs();
     set_staffscale(0);
     GRPSYL g;
     CRVLIST a, mid, b;
