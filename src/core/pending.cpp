@@ -34,5 +34,3 @@ int Last_pagenum = 1;  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 
-// ---- curves drawn ----
-void pr_allcurve(float *, float *, int, double, int) {}  // not built yet

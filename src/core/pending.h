@@ -44,8 +44,3 @@ extern int Last_pagenum;    // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
-
-// ---- curves drawn ----
-// Draws a curve through the points, stroked or as a filled tapered shape
-// of the given thickness (inches).
-void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not built yet
