@@ -92,6 +92,9 @@ void each_group_between(CURVETRY *ct_p, Fn fn)
     GRPSYL *first_p = ct_p->begin_p;
     GRPSYL *last_p = ct_p->end_p;
     MAINLL *mll_p = ct_p->mll_p;
+    if (first_p->vno < 1 || first_p->vno > MAXVOICES) {
+        pfatal("fell off end of list while doing phrase marks");
+    }
     GRPSYL *g_p = first_p->next;
     for (;;) {
         while (g_p == nullptr) {
@@ -449,7 +452,7 @@ void final_touches(MAINLL *mll_p, GRPSYL *first_p, GRPSYL *last_p, CRVLIST *crv_
     if (mll_p == nullptr || first_p == nullptr || last_p == nullptr || crv_p == nullptr) {
         pfatal("null pointer in final_touches()");
     }
-    if (first_p->vno != last_p->vno) {
+    if (first_p->vno != last_p->vno || first_p->vno < 1 || first_p->vno > MAXVOICES) {
         return;
     }
     // The drawing needs three points, so merging stops there.
