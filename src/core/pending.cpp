@@ -22,7 +22,6 @@
 
 // ---- vertical layout ----
 void fix_locvars() {}  // not built yet
-ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
 
@@ -47,9 +46,10 @@ void set_csb_stems()
 {
     debug(16, "set_csb_stems: beams across staffs are not placed");
 }
+
+// ---- psstuff ----
 // not built yet
-double grids_atend(double, int, MAINLL *, MAINLL *)
+void pr_feed(MAINLL *)
 {
-    debug(16, "grids_atend: chord grids at the end are not placed");
-    return 0.0;
+    debug(256, "pr_feed: the start of a page is not drawn");
 }

@@ -19,15 +19,6 @@ struct BAR;
 
 // ---- vertical layout ----
 void fix_locvars();  // not built yet
-// Chord grids printed at the end: the fields page counting reads.
-struct ATEND_INFO {              // not built yet
-    int grids_used = 0;
-    int separate_page = 0;
-    int grids_per_row = 0;
-    int rows_per_leftpage = 0;
-    int rows_per_rightpage = 0;
-};
-extern ATEND_INFO Atend_info;    // not built yet
 
 // ---- stems and beams ----
 struct GRPSYL;
@@ -49,8 +40,8 @@ struct GRPSYL;
 void proc_css();
 // not built yet: beams between two staffs placed on page coordinates.
 void set_csb_stems();
-// not built yet: lays out the chord grids printed at the end of the piece;
-// the height they take on the last page of music, 0 when they go on pages
-// of their own.
-double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
-                   MAINLL *gridsfeed_p);
+
+// ---- psstuff ----
+// not built yet: the start of a score or page (pr_feed (mll_p)), called by
+// the chord grids at the end when they begin another page.
+void pr_feed(MAINLL *mll_p);
