@@ -222,10 +222,11 @@ def read_pgm(path):
     return Image(width, height, data[pos:pos + width * height])
 
 
-def render_pages(path, workdir):
+def render_pages(path, workdir, resolution=RESOLUTION):
     """Every page of the document as a greyscale Image."""
     pattern = os.path.join(workdir, "page-%03d.pgm")
-    run = subprocess.run(GS + RASTER_FLAGS + ["-sOutputFile=" + pattern, path],
+    flags = [f if not f.startswith("-r") else "-r%d" % resolution for f in RASTER_FLAGS]
+    run = subprocess.run(GS + flags + ["-sOutputFile=" + pattern, path],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
     if run.returncode != 0:
         raise RuntimeError("Ghostscript could not render %s:\n%s"
