@@ -1,0 +1,9 @@
+% examples/demo.qev engraved by LilyPond, for tools/lilycompare.py:
+%   tools/lilycompare.py examples/demo.qev tools/demo.ly /tmp/demo-vs-lilypond.png
+\version "2.24.0"
+\header { tagline = ##f }
+\paper { #(set-paper-size "letter") }
+<<
+  \new Staff { \time 4/4 c'4 e' g' c'' | c''8 b' a' g' c'2 \bar "|." }
+  \new Staff { \clef bass \time 4/4 c2 g, | c1 \bar "|." }
+>>
