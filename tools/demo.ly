@@ -4,6 +4,6 @@
 \header { tagline = ##f }
 \paper { #(set-paper-size "letter") }
 <<
-  \new Staff { \time 4/4 c'4 e' g' c'' | c''8 b' a' g' c'2 \bar "|." }
-  \new Staff { \clef bass \time 4/4 c2 g, | c1 \bar "|." }
+  \new Staff { \numericTimeSignature \time 4/4 c'4 e' g' c'' | c''8 b' a' g' c'2 \bar "|." }
+  \new Staff { \numericTimeSignature \clef bass \time 4/4 c2 g, | c1 \bar "|." }
 >>
