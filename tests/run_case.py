@@ -39,15 +39,17 @@ exits with a non-zero status are not judged.
   <name>.png     reference image of page 1 of the case's document (standard
                  output if it is PostScript, else the first document file by
                  name), rendered at 96 dpi in greyscale; <name>.N.png is page
-                 N.  The page must match within a small tolerance (a pixel
+                 N.  The page must match within a small tolerance (an edge
                  may move by one pixel; one in two thousand of the inked
-                 pixels may differ).  On a mismatch the page as rendered and
+                 pixels may differ otherwise).  On a mismatch the page as rendered and
                  a difference image (red: only in the output, blue: only in
                  the reference) are written as <name>[.N].actual.png and
-                 <name>[.N].diff.png under the --images directory, in a
-                 folder named after the case's area.  A reference is made
+                 <name>[.N].diff.png under the --images directory (under
+                 ctest: build/tests/images), in a folder named after the
+                 case's area.  A reference is made
                  from the current output, after a person has looked at the
                  page and judged it right, with tools/refimage.py.
+The judging itself is tested on hand-made documents in tests/harness.
 
 Usage: run_case.py QEV CASE.qev [--images DIR]
 """
