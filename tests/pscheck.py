@@ -11,7 +11,9 @@ returns the problems found, as sentences (an empty list for a good one):
   - the %%Pages count (the last one, as a trailer's replaces "(atend)") is
     missing or differs from the pages rendered or from the %%Page comments,
     or those comments' ordinals do not run 1, 2, 3, ...;
-  - a page's marks lie outside the paper, or outside the %%BoundingBox.
+  - a page's marks lie outside the paper, or outside the %%BoundingBox
+    (unless marks_may_leave_paper, for a document that is about marks
+    put off the page).
 The paper is %%DocumentMedia's size, else %%BoundingBox's, else the size a
 "/PageSize [ w h ]" request sets, else letter; a PageSize request that
 disagrees with %%DocumentMedia is a problem of its own.  The bbox device
@@ -132,7 +134,7 @@ def gs_problems(output):
     return bad
 
 
-def check_document(path):
+def check_document(path, marks_may_leave_paper=False):
     text = read_text(path)
     problems = []
     if shutil.which("gs") is None:
@@ -182,7 +184,7 @@ def check_document(path):
 
     paper = (0.0, 0.0, width, height)
     for number, box in enumerate(boxes, 1):
-        if box == (0.0, 0.0, 0.0, 0.0):
+        if box == (0.0, 0.0, 0.0, 0.0) or marks_may_leave_paper:
             continue  # a page with no marks
         marks = (box[0] - width, box[1] - height, box[2] - width, box[3] - height)
         for name, frame in (("the paper", paper), ("the %%BoundingBox", facts["bbox"])):

@@ -36,6 +36,9 @@ substituted font, a %%Pages count equal to the pages rendered and to the
 %%Page comments (ordinals 1, 2, 3, ...), and every page's marks inside the
 paper (%%DocumentMedia) and the %%BoundingBox.  The documents of a run that
 exits with a non-zero status are not judged.
+  <name>.offpaper  the case puts marks off the page on purpose (its text
+                 says why): its pages' marks may lie outside the paper; the
+                 other checks still hold.
   <name>.png     reference image of page 1 of the case's document (standard
                  output if it is PostScript, else the first document file by
                  name), rendered at 96 dpi in greyscale; <name>.N.png is page
@@ -294,8 +297,9 @@ def main():
                     failures += 1
         if proc.returncode == 0:
             docs = postscript_documents(run, created)
+            off = os.path.exists(base + ".offpaper")
             for what, path in docs:
-                for p in pscheck.check_document(path):
+                for p in pscheck.check_document(path, marks_may_leave_paper=off):
                     print(f"--- {what}: {p}")
                     failures += 1
             failures += compare_images(run, case, docs, image_dir)

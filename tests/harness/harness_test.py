@@ -4,7 +4,8 @@
 Each case under cases/ is a PostScript document standing in for a .qev
 file: fakeqev copies it to standard output (or to a file), and run_case.py
 judges it as it judges qev's own documents.  The table gives, per case,
-whether the runner must pass it and texts its report must contain.  Also
+whether the runner must pass it and texts its report must contain (or,
+after a "!", must not).  Also
 checks the PNG reader against Ghostscript's own PNG files.
 
     harness_test.py [WORKDIR]     (WORKDIR receives the runner's images)
@@ -26,6 +27,9 @@ CASES = {
     "written-to-file": (True, []),
     "failed-run-not-judged": (True, []),
     "staff-page": (True, []),
+    "off-paper-allowed": (True, []),
+    "off-paper-allowed-pages-wrong": (False, ["%%Pages says 3, but 2 pages were rendered",
+                                              "!lie outside"]),
     "image-moved-subpixel": (True, []),
     "gs-error": (False, ["standard output: Ghostscript (exit status 1) reports:",
                          "Error: /undefined in shwo"]),
@@ -91,9 +95,10 @@ def main():
             if (r.returncode == 0) != passes:
                 failures.append(f"{name}: the runner {'failed' if passes else 'passed'} it:\n{report}")
                 continue
-            missing = [t for t in texts if t not in report]
-            if missing:
-                failures.append(f"{name}: the report lacks {missing}:\n{report}")
+            missing = [t for t in texts if not t.startswith("!") and t not in report]
+            present = [t[1:] for t in texts if t.startswith("!") and t[1:] in report]
+            if missing or present:
+                failures.append(f"{name}: the report lacks {missing} or holds {present}:\n{report}")
         for stem in ("image-dot-missing.actual.png", "image-dot-missing.diff.png"):
             if not os.path.exists(os.path.join(images, "cases", stem)):
                 failures.append(f"no {stem} written under {images}/cases")
