@@ -6,15 +6,20 @@
 Every staff gets, measure after measure, a rotation of four 4/4 bars:
 quarter notes, beamed eighths, chords with a rest, and a half note with a
 dotted rhythm.  No lyrics.  Staffs below the first alternate treble and
-bass clef so that octaves stay readable.
+bass clef so that octaves stay readable.  More than twelve staffs are
+scaled down (scale) so that a score still fits on a letter page.
 
 With --abc the same music is written in ABC instead, for comparing with
 abcm2ps: one voice per staff, each on its own staff with nothing joining
 them (as qev's staffs are by default), the same clefs, pitches, rhythms,
 chords, rests and beams (the four eighths under one beam), the bars ended
 by a final bar line, letter paper, and lines broken by the program, not by
-the source (%%continueall).
+the source (%%continueall).  abcm2ps keeps its own size for many staffs:
+it lets a score taller than the page run off the page, and scaled down as
+far as qev's piece it overflows its line buffers and writes a broken
+document.
 """
+import math
 import sys
 
 PATTERNS = [
@@ -49,6 +54,13 @@ ABC_BASS = [
 ABC_LINE = 8
 
 
+def fit_scale(staffs):
+    """The scale at which a score of all the staffs fits on a letter page:
+    at full size a staff and its spacing take about 3/4 inch and a page
+    leaves 10 inches for the music; 1 when they fit as they are."""
+    return min(1.0, math.floor(100 * 9.0 / (0.75 * staffs)) / 100)
+
+
 def write_abc(out, staffs, measures):
     out.write("X:1\nM:4/4\nL:1/8\n")
     out.write("%%pagewidth 8.5in\n%%pageheight 11in\n%%continueall 1\n")
@@ -81,6 +93,8 @@ def main():
         write_abc(out, staffs, measures)
         return
     out.write("score\n  staffs=%d\n  time=4/4\n" % staffs)
+    if fit_scale(staffs) < 1:
+        out.write("  scale=%.2f\n" % fit_scale(staffs))
     for s in range(2, staffs + 1, 2):
         out.write("staff %d\n  clef=bass\n" % s)
     out.write("music\n")
