@@ -177,6 +177,12 @@ void eval_coord(INPCOORD *inpcoord_p, const char *file, int line)
     check_nan(inpcoord_p->vert, file, line, "coordinate is out of range");
 }
 
+void set_page_win(const FEED *feed_p)
+{
+    set_win(feed_p->music_top, feed_p->music_bot,
+            Score.pagewidth / Score.scale - eff_rightmargin(nullptr), eff_leftmargin(nullptr));
+}
+
 void eval_all_exprs()
 {
     initstructs();
@@ -193,10 +199,7 @@ void eval_all_exprs()
         case S_FEED:
             if (mll_p->u.feed_p->pagefeed == YES || first_feed) {
                 first_feed = false;
-                const FEED *feed_p = mll_p->u.feed_p;
-                set_win(feed_p->music_top, feed_p->music_bot,
-                        Score.pagewidth / Score.scale - eff_rightmargin(nullptr),
-                        eff_leftmargin(nullptr));
+                set_page_win(mll_p->u.feed_p);
             }
             break;
         case S_LINE:

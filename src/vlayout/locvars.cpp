@@ -255,12 +255,21 @@ TAGREF *find_tag_ref(EXPR *expr_p, const float *coordlist_p)
 void move2pseudo()
 {
     initstructs();
+    // A coordinate worked out again here sees "_win" as the first walk
+    // did: the music area of its own page.
+    bool first_feed = true;
     for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
         const char *file = mll_p->inputfile;
         int line = mll_p->inputlineno;
         switch (mll_p->str) {
         case S_SSV:
             asgnssv(mll_p->u.ssv_p);
+            break;
+        case S_FEED:
+            if (mll_p->u.feed_p->pagefeed == YES || first_feed) {
+                first_feed = false;
+                set_page_win(mll_p->u.feed_p);
+            }
             break;
         case S_LINE:
             do_pseudo(&mll_p->u.line_p->start, file, line);

@@ -257,10 +257,12 @@ TEST(Locvars, PointsPastTheEndOfTheBarsScoreCountFromTheNextPseudoBar)
     // score 2 at 8.0 (the default margin).  Bar e ends score 1 at 6.45; a
     // print in score 2 two steps right of it lies at 6.533, past score 1's
     // end though not past score 2's: it counts from score 2's pseudo bar,
-    // 1.0 + 2/24.  One step right (6.492) stays at the bar.
+    // 1.0 + 2/24.  One step right (6.492) stays at the bar.  Worked out
+    // again, the far print's y, the top of "_win", is still that of its own
+    // page (9), not of the page after (7).
     initstructs();
     Mainllhc_p = Mainlltc_p = nullptr;
-    append(S_FEED);
+    append(S_FEED)->u.feed_p->music_top = 9.0f;
     append(S_CLEFSIG)->u.clefsig_p->bar_p = new_zeroed_record<BAR>();
     MAINLL *e_p = append(S_BAR);
     float *e = e_p->u.bar_p->c;
@@ -286,15 +288,22 @@ TEST(Locvars, PointsPastTheEndOfTheBarsScoreCountFromTheNextPseudoBar)
         point_at(&pd_p->location, e);
         pd_p->location.hexpr_p = op2(OP_ADD, pd_p->location.hexpr_p, num_p);
     }
+    far_p->location.vert_p = _Win;
+    far_p->location.vexpr_p = tag(_Win, AN);
+    append(S_BAR);
+    MAINLL *feed3_p = append(S_FEED);
+    feed3_p->u.feed_p->pagefeed = YES;
+    feed3_p->u.feed_p->music_top = 7.0f;
+    append(S_CLEFSIG)->u.clefsig_p->bar_p = new_zeroed_record<BAR>();
     append(S_BAR);
 
     gather_coord_info();
     eval_all_exprs();
     move2pseudo();
     EXPECT_EQ(far_p->location.hor_p, pbar_p->c);
-    EXPECT_EQ(far_p->location.vert_p, pbar_p->c);
+    EXPECT_EQ(far_p->location.vert_p, _Win);
     EXPECT_FLOAT_EQ(far_p->location.hor, 1.0f + 2.0f / 24.0f);
-    EXPECT_FLOAT_EQ(far_p->location.vert, 3.0f);
+    EXPECT_FLOAT_EQ(far_p->location.vert, 9.0f);
     EXPECT_EQ(near_p->location.hor_p, e);
     EXPECT_FLOAT_EQ(near_p->location.hor, 6.45f + 1.0f / 24.0f);
     EXPECT_FLOAT_EQ(near_p->location.vert, 5.0f);
