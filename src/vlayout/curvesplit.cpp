@@ -262,6 +262,8 @@ MAINLL *split_once(MAINLL *mll_p, double &staffscale, int &h,
         h = sum > 0 ? 1 : (sum < 0 ? -1 : 0);
         calc_bulge(curve_p, file, line, crosses);
         fix_inpcoords(mll_p);
+        // The bulges are points now.
+        last = curve_p->ncoord - 1;
     }
     if (!crosses) {
         return nullptr;
