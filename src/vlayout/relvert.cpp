@@ -21,7 +21,10 @@
 #include "core/stems.h"
 #include "music/bar.h"
 #include "postscript/layoutqry.h"
+#include "vlayout/curverect.h"
 #include "text/fonts.h"
+#include "vlayout/lyrmarks.h"
+#include "vlayout/stackstuff.h"
 
 namespace {
 
