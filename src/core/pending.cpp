@@ -21,7 +21,6 @@
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void fix_locvars() {}  // not built yet
 
 // ---- stems and beams ----
 
@@ -36,16 +35,6 @@ int Last_pagenum = 1;  // not built yet
 // ---- grammar: families whose services are not built yet ----
 
 // ---- pages ----
-// not built yet
-void proc_css()
-{
-    debug(16, "proc_css: cross-staff stems are left as the staff-relative pass made them");
-}
-// not built yet
-void set_csb_stems()
-{
-    debug(16, "set_csb_stems: beams across staffs are not placed");
-}
 
 // ---- psstuff ----
 // not built yet

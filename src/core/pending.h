@@ -18,7 +18,6 @@ struct BAR;
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void fix_locvars();  // not built yet
 
 // ---- stems and beams ----
 struct GRPSYL;
@@ -36,10 +35,6 @@ struct GRPSYL;
 
 
 // ---- pages ----
-// not built yet: cross-staff stems redone on page coordinates.
-void proc_css();
-// not built yet: beams between two staffs placed on page coordinates.
-void set_csb_stems();
 
 // ---- psstuff ----
 // not built yet: the start of a score or page (pr_feed (mll_p)), called by
