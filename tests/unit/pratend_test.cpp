@@ -9,6 +9,7 @@
 
 #include "core/atend.h"
 #include "core/defines.h"
+#include "core/mainll.h"
 #include "core/parmstate.h"
 #include "core/sizes.h"
 #include "core/ssv.h"
@@ -103,6 +104,71 @@ TEST(PrAtEnd, RowsOfGrids)
     }
     EXPECT_EQ(out.find("showpage"), std::string::npos);
     Atend_info = ATEND_INFO{};
+}
+
+// Grids on pages of their own: when a page's rows are used up the next page
+// starts with the feed's blocks for later pages, and the feed has its own
+// blocks back afterwards, so the next walk prints the first page of grids
+// the same way.
+TEST(PrAtEnd, FeedBlocksGiveBack)
+{
+    initstructs();
+    Score.gridscale = 1.0f;
+    set_staffscale(0);
+    Printflag = YES;
+    std::vector<GRID *> grids;
+    for (int i = 0; i < 3; i++) {
+        std::string name = istr("PB" + std::to_string(i));
+        std::string text = istr("x 3 2 o 1 o");
+        add_grid(strdup(name.c_str()), text.data());
+        grids.push_back(findgrid(name.data()));
+    }
+    BLOCKHEAD first_top{}, first_bot{}, later_top{}, later_bot{};
+    FEED feed{};
+    feed.pagefeed = YES;
+    feed.top = feed.top_l = &first_top;
+    feed.bot = feed.bot_l = &first_bot;
+    feed.top2 = feed.top2_l = &later_top;
+    feed.bot2 = feed.bot2_l = &later_bot;
+    MAINLL node{};
+    node.str = S_FEED;
+    node.u.feed_p = &feed;
+    MAINLL *head_p = Mainllhc_p, *tail_p = Mainlltc_p;
+    Mainllhc_p = Mainlltc_p = &node;
+
+    Atend_info = ATEND_INFO{};
+    Atend_info.grids_used = 3;
+    Atend_info.separate_page = YES;
+    Atend_info.grid_p = grids.data();
+    Atend_info.grids_per_row = 1;
+    Atend_info.firstgrid_x = 1.5f;
+    Atend_info.horz_sep = 1.8f;
+    Atend_info.rows_per_leftpage = 2;
+    Atend_info.firstgrid_y_left = 9.0f;
+    Atend_info.vert_sep_left = 1.25f;
+    Atend_info.rows_per_rightpage = 2;
+    Atend_info.firstgrid_y_right = 9.0f;
+    Atend_info.vert_sep_right = 1.25f;
+    Curr_pageside = 1;
+    std::string out;
+    ps_capture(&out);
+    pr_atend();
+    ps_capture(nullptr);
+    Mainllhc_p = head_p;
+    Mainlltc_p = tail_p;
+    Atend_info = ATEND_INFO{};
+
+    EXPECT_EQ(feed.top, &first_top);
+    EXPECT_EQ(feed.top_l, &first_top);
+    EXPECT_EQ(feed.bot, &first_bot);
+    EXPECT_EQ(feed.bot_l, &first_bot);
+    // The third grid is the first row of the next page.
+    EXPECT_NE(out.find("(PB2) show"), std::string::npos);
+    float north = 0.0f;
+    gridsize(grids[2], -1, &north, nullptr, nullptr, nullptr);
+    EXPECT_NE(out.find(pt(9.0 + north + strdescent(grids[2]->name)) + " moveto\n(PB2) show"),
+              std::string::npos)
+        << out;
 }
 
 } // namespace
