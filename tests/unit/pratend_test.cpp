@@ -38,18 +38,25 @@ std::string istr(const std::string &text)
     return std::string("\x01\x0c") + text;
 }
 
+class PrAtEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Fontinfo[0].psname == nullptr) {
+            init_psfont_metrics();
+            init_musfont_metrics();
+            init_charinfo_table();
+            init_symtbl();
+        }
+    }
+};
+
 // Seven grids four to a row: the second row starts again at the first
 // grid's x, one row distance lower; the name is centred on the grid's x
 // with its baseline its descent above the grid's top; nothing starts a
 // page when the grids are under the music.
-TEST(PrAtEnd, RowsOfGrids)
+TEST_F(PrAtEnd, RowsOfGrids)
 {
-    if (Fontinfo[0].psname == nullptr) {
-        init_psfont_metrics();
-        init_musfont_metrics();
-        init_charinfo_table();
-        init_symtbl();
-    }
     initstructs();
     Score.gridscale = 1.0f;
     set_staffscale(0);
@@ -110,7 +117,7 @@ TEST(PrAtEnd, RowsOfGrids)
 // starts with the feed's blocks for later pages, and the feed has its own
 // blocks back afterwards, so the next walk prints the first page of grids
 // the same way.
-TEST(PrAtEnd, FeedBlocksGiveBack)
+TEST_F(PrAtEnd, FeedBlocksGiveBack)
 {
     initstructs();
     Score.gridscale = 1.0f;
