@@ -49,6 +49,8 @@ protected:
             init_symtbl();
         }
     }
+    // The grid list points into the test's own storage.
+    void TearDown() override { Atend_info = ATEND_INFO{}; }
 };
 
 // Seven grids four to a row: the second row starts again at the first
