@@ -37,3 +37,6 @@ int Last_pagenum = 1;  // not built yet
 
 // ---- curves drawn ----
 void pr_allcurve(float *, float *, int, double, int) {}  // not built yet
+
+// ---- psnotes ----
+void pr_multirest(GRPSYL *, STAFF *) {}  // not built yet

@@ -50,3 +50,8 @@ struct GRPSYL;
 // Draws a curve through the points, stroked or as a filled tapered shape
 // of the given thickness (inches).
 void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not built yet
+
+// ---- psnotes ----
+struct STAFF;
+// A multirest and its number.
+void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);  // not built yet
