@@ -290,7 +290,8 @@ TEST_F(PrNotes, NumberOfLegerLines)
 {
     const struct {
         int stepsup, n;
-    } cases[] = {{0, 0}, {4, 0}, {5, 0}, {6, 1}, {7, 1}, {8, 2}, {-5, 0}, {-6, 1}, {-9, 2}, {-12, 4}};
+    } cases[] = {{0, 0}, {4, 0}, {5, 0}, {6, 1}, {7, 1},
+                 {8, 2}, {-5, 0}, {-6, 1}, {-9, 2}, {-12, 4}};
     for (const auto &c : cases) {
         NOTE note{};
         note.stepsup = static_cast<short>(c.stepsup);
