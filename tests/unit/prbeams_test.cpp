@@ -93,13 +93,14 @@ protected:
 
     // A linked voice of one-note groups with quarter-note heads, the stems
     // 0.25 inch long.
-    std::vector<GRPSYL *> voice(const std::vector<B> &shape)
+    std::vector<GRPSYL *> voice(const std::vector<B> &shape, int staffno = 1, int beamto = CS_SAME)
     {
         std::vector<GRPSYL *> list;
         for (const B &b : shape) {
             groups.emplace_back();
             GRPSYL *g = &groups.back();
-            g->staffno = 1;
+            g->staffno = static_cast<short>(staffno);
+            g->beamto = static_cast<short>(beamto);
             g->vno = 1;
             g->basictime = static_cast<short>(b.basictime);
             g->fulltime = b.grpvalue == ZERO ? Zero : RATIONAL{1, b.basictime};
@@ -245,6 +246,33 @@ TEST_F(PrBeams, BeamsThatDrawNothing)
     list[1]->beamto = CS_ABOVE;
     pr_beams(list.front(), NORMAL, NORMAL);
     EXPECT_EQ(take(), "");
+}
+
+TEST_F(PrBeams, CrossStaffBeamIsDrawnOnceFromTheUpperStaff)
+{
+    // Sixteenths alternating between the staffs, stems down from the upper
+    // staff, up from the lower, all stem ends at 5.0 (360 points); each
+    // staff has spaces where the other's notes are.
+    std::vector<GRPSYL *> upper = voice({{16, STARTITEM, 1.0, 5.0, DOWN},
+                                         {16, INITEM, 1.5, 5.0, DOWN, 0, NORMAL, NORMAL, SPACE},
+                                         {16, INITEM, 2.0, 5.0, DOWN},
+                                         {16, ENDITEM, 2.5, 5.0, DOWN, 0, NORMAL, NORMAL, SPACE}},
+                                        1, CS_BELOW);
+    std::vector<GRPSYL *> lower = voice({{16, STARTITEM, 1.0, 5.0, UP, 0, NORMAL, NORMAL, SPACE},
+                                         {16, INITEM, 1.5, 5.0, UP},
+                                         {16, INITEM, 2.0, 5.0, UP, 0, NORMAL, NORMAL, SPACE},
+                                         {16, ENDITEM, 2.5, 5.0, UP}},
+                                        2, CS_ABOVE);
+    for (size_t i = 0; i < upper.size(); i++) {
+        upper[i]->gs_p = lower[i];
+    }
+    pr_beams(lower.front(), NORMAL, NORMAL);
+    EXPECT_EQ(take(), "");
+    // The sixteenth level starts on the stem-down group, so it lies above
+    // the eighth beam there (5 points up) and at the stem end of the
+    // stem-up group at the right, where the eighth beam is 5 points lower.
+    pr_beams(upper.front(), NORMAL, NORMAL);
+    EXPECT_EQ(take(), para(71.65, 360, 180.35, 355) + para(71.65, 365, 180.35, 360));
 }
 
 TEST_F(PrBeams, BrokenBeamStructureIsAnInternalError)
