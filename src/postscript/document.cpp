@@ -164,6 +164,11 @@ void page1setup()
     apply_leading_ssvs();
     double top_y = Score.pageheight / Score.scale;
     Feednumber = 0;
+    Score_location_p = nullptr;
+    Last_staff = nullptr;
+    for (float &y : Staffs_y) {
+        y = 0.0f;
+    }
     to_next_page(Mainllhc_p);
     initstructs();
     set_cur(0.0, top_y);
