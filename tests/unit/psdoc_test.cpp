@@ -422,10 +422,20 @@ TEST(PsPageWalk, EveryWalkPrintsTheSamePage)
 
 TEST(PsPageWalk, UnlistedPagesWriteNothing)
 {
-    std::string doc = document(PAGE_PARMS{}, 3, "2");
+    std::string doc = in_child([] {
+        fresh_run();
+        add_score_ssv(PAGE_PARMS{});
+        Leftheader2.printdata_p = print_cmd(0, 0, "page \xE2%");
+        Leftheader2.height = 0.5f;
+        Rightheader2 = Leftheader2;
+        add_pages(3);
+        print_document("2");
+    });
     std::vector<std::string> pages = pages_of(doc);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].substr(0, pages[0].find('\n')), "%%Page: 2 1");
+    // The page is still numbered by its place in the piece.
+    EXPECT_NE(pages[0].find("(page 2) show"), std::string::npos) << pages[0];
     // Every record comment comes from page 2 only: its feed and print.
     EXPECT_EQ(grep(doc, "%  S_FEED").size(), 1u);
     EXPECT_EQ(grep(doc, "%  S_PRHEAD").size(), 1u);
@@ -547,6 +557,29 @@ TEST(PsPageWalk, RawPostScriptOfAnUnlistedPageIsNotWritten)
     });
     EXPECT_EQ(doc.find("raw on page two"), std::string::npos);
     EXPECT_EQ(grep(doc, "%%Page: ").size(), 1u);
+}
+
+TEST(PsPageWalk, InchGridIsDrawnWhenAskedForEvenWithAnEmptyValue)
+{
+    std::string doc = in_child([] {
+        setenv("QEV_GRID", "", 1);
+        fresh_run();
+        add_score_ssv(PAGE_PARMS{});
+        add_pages(1);
+        print_document(nullptr);
+    });
+    std::vector<std::string> pages = pages_of(doc);
+    ASSERT_EQ(pages.size(), 1u);
+    // Before the page's own save: 8 vertical and 10 horizontal lines.
+    std::vector<std::string> page = lines_of(pages[0]);
+    ASSERT_GE(page.size(), 3u);
+    EXPECT_EQ(page[1], "save");
+    EXPECT_EQ(page[2], "0.0  0.5 0.0 setrgbcolor");
+    EXPECT_EQ(grep(pages[0], "72.00 0.00 moveto").size(), 1u);
+    EXPECT_EQ(grep(pages[0], "0.00 720.00 moveto").size(), 1u);
+    EXPECT_EQ(grep(pages[0], "72.00 792.00 lineto stroke").size(), 1u);
+    EXPECT_EQ(grep(pages[0], "612.00 720.00 lineto stroke").size(), 1u);
+    EXPECT_EQ(grep(pages[0], "0.00 792.00 moveto").size(), 0u);
 }
 
 TEST(PsPageWalk, TrailerListsTheFontsUsed)
