@@ -26,7 +26,6 @@
 #include "postscript/prstaff.h"
 #include "postscript/prstring.h"
 #include "postscript/psout.h"
-#include "text/istring.h"
 #include "vlayout/expr.h"
 
 namespace {
