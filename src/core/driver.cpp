@@ -52,6 +52,7 @@
 #include "postscript/pagewalk.h"
 #include "hlayout/setnotes.h"
 #include "vlayout/blockheights.h"
+#include "vlayout/stuff.h"
 #include "midi/midi.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {
