@@ -51,7 +51,9 @@
 #include "postscript/document.h"
 #include "postscript/pagewalk.h"
 #include "hlayout/setnotes.h"
+#include "vlayout/absvert.h"
 #include "vlayout/blockheights.h"
+#include "vlayout/relvert.h"
 #include "vlayout/stuff.h"
 #include "midi/midi.h"
 
