@@ -143,15 +143,15 @@ TEST_F(PrFeed, RestartIsBlankedAndJoinedAgain)
 {
     // The bar at 4 inches with padding 0.1: white from 4 - 1/6 - 0.1 inch
     // (268.80) to 4 + 1/6 (300.00), one point beyond the top (660) and the
-    // bottom (576 - 6 = 570) lines; the left line again at 300 - 0.35.
+    // bottom (576 - 12 = 564) lines; the left line again at 300 - 0.35.
     parameters({5, 5});
     score({9.0, 8.0}, RESTART);
     pr_feed(feed_mll_p);
     const std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), 8u);
-    EXPECT_EQ(got[5], "268.80 661.00 300.00 569.00 whitebox");
+    EXPECT_EQ(got[5], "268.80 661.00 300.00 563.00 whitebox");
     EXPECT_EQ(got[6], "299.65 660.00 moveto");
-    EXPECT_EQ(got[7], "299.65 570.00 lineto stroke");
+    EXPECT_EQ(got[7], "299.65 564.00 lineto stroke");
 }
 
 TEST_F(PrFeed, SlashesBetweenScores)
