@@ -53,7 +53,7 @@
 #include "hlayout/setnotes.h"
 #include "vlayout/absvert.h"
 #include "vlayout/blockheights.h"
-#include "vlayout/expr.h"
+#include "vlayout/locvars.h"
 #include "vlayout/relvert.h"
 #include "vlayout/stuff.h"
 #include "midi/midi.h"
@@ -562,9 +562,6 @@ void qev_main(int argc, char **argv)
     stuff();
     relvert();
     absvert();
-    // The coordinate step of the location-tag pass, until that pass is
-    // built: without it user lines and curves would be drawn at 0.
-    eval_all_exprs();
     fix_locvars();
     print_mainll();
     if (opts.derive) {

@@ -21,7 +21,6 @@
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----

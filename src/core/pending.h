@@ -18,7 +18,6 @@ struct BAR;
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void fix_locvars();  // not built yet
 // Chord grids printed at the end: the fields page counting reads.
 struct ATEND_INFO {              // not built yet
     int grids_used = 0;
