@@ -32,16 +32,6 @@ ATEND_INFO Atend_info;  // not built yet
 
 // ---- pages ----
 // not built yet
-void proc_css()
-{
-    debug(16, "proc_css: cross-staff stems are left as the staff-relative pass made them");
-}
-// not built yet
-void set_csb_stems()
-{
-    debug(16, "set_csb_stems: beams across staffs are not placed");
-}
-// not built yet
 double grids_atend(double, int, MAINLL *, MAINLL *)
 {
     debug(16, "grids_atend: chord grids at the end are not placed");
