@@ -25,20 +25,18 @@
 // ---- stems and beams ----
 
 // ---- PostScript output ----
-struct MAINLL;
-void print_music() {}  // not built yet
-void trailer() {}      // not built yet
-short Pagenum = 1;     // not built yet
-int Last_pagenum = 1;  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
 
 // ---- pages ----
 
-// ---- psstuff ----
-// not built yet
-void pr_feed(MAINLL *)
-{
-    debug(256, "pr_feed: the start of a page is not drawn");
-}
+
+// ---- psdoc ----
+short Do_bbox = 0;                          // not built yet
+void prep_bbox() {}                         // not built yet
+void show_bounding_boxes(MAINLL *) {}       // not built yet
+void pr_linenum(const char *, int) {}       // not built yet
+void user_overrides(int, USERFONT *) {}     // not built yet
+void user_symbols(int, USERFONT *) {}       // not built yet
+

@@ -24,10 +24,6 @@ struct GRPSYL;
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
-void print_music();         // not built yet
-void trailer();             // not built yet
-extern short Pagenum;       // not built yet
-extern int Last_pagenum;    // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
@@ -36,7 +32,18 @@ struct GRPSYL;
 
 // ---- pages ----
 
-// ---- psstuff ----
-// not built yet: the start of a score or page (pr_feed (mll_p)), called by
-// the chord grids at the end when they begin another page.
-void pr_feed(MAINLL *mll_p);
+// ---- psdoc ----
+struct MAINLL;
+struct USERFONT;
+// Bit set of the debug boxes requested by QEV_BB (0: none).
+extern short Do_bbox;                                    // not built yet
+// Reads QEV_BB into Do_bbox.
+void prep_bbox();                                        // not built yet
+// The debug boxes of the page ending at mll_p.
+void show_bounding_boxes(MAINLL *mll_p);                 // not built yet
+// The input file and line of the item about to be drawn, as comments.
+void pr_linenum(const char *fname, int lineno);          // not built yet
+// The Type 3 fonts of user symbols and overridden music characters.
+void user_overrides(int fontoff, USERFONT *ufont_p);     // not built yet
+void user_symbols(int fontoff, USERFONT *ufont_p);       // not built yet
+
