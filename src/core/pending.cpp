@@ -37,3 +37,18 @@ int Last_pagenum = 1;  // not built yet
 
 // ---- curves drawn ----
 void pr_allcurve(float *, float *, int, double, int) {}  // not built yet
+
+// ---- psgroups ----
+#include "core/errors.h"
+int Lyrics_placed = NO;  // not built yet
+int Stuff_placed = NO;   // not built yet
+int spread_extender(GRPSYL *, MAINLL *, int, int, int) { return 0; }  // not built yet
+void pr_linenum(const char *, int) {}          // not built yet
+void pr_tab_groups(GRPSYL *, MAINLL *) { debug(512, "pr_tab_groups: tablature not drawn yet"); }  // not built yet
+void pr_sm_bend(double, double) {}             // not built yet
+void extend(STUFF *) {}                        // not built yet
+void pr_cresc(STUFF *) {}                      // not built yet
+void pr_ped_char(STUFF *, int) {}              // not built yet
+void pr_phrase(CRVLIST *, int, int, int) {}    // not built yet
+void pr_tabslur(CRVLIST *, int) {}             // not built yet
+void pr_bend(CRVLIST *) {}                     // not built yet
