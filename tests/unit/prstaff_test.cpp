@@ -675,6 +675,10 @@ TEST_F(PrStaff, SyllablesKeepTheirEdges)
     EXPECT_FLOAT_EQ(syl->c[AE], 2.2f);
     pr_staff(mll_p);
     EXPECT_EQ(take(), first);
+    // Between this staff and one below that is not visible: not drawn.
+    staff_p->sylplace[0] = PL_BETWEEN;
+    pr_staff(mll_p);
+    EXPECT_EQ(take(), "");
 }
 
 // Stuff text loses a trailing '~' or '_' (its extender is drawn instead),
