@@ -41,7 +41,7 @@ void pr_allcurve(float *, float *, int, double, int) {}  // not built yet
 #include "core/errors.h"
 int Lyrics_placed = NO;  // not built yet
 int Stuff_placed = NO;   // not built yet
-int spread_extender(GRPSYL *, MAINLL *, int, int, int) { return 0; }  // not built yet
+void pr_extender(int, double, double, double, int, int) {}  // not built yet
 void pr_linenum(const char *, int) {}          // not built yet
 void pr_tab_groups(GRPSYL *, MAINLL *) { debug(512, "pr_tab_groups: tablature not drawn yet"); }  // not built yet
 void pr_sm_bend(double, double) {}             // not built yet

@@ -59,9 +59,9 @@ struct STUFF;
 // The staff drawer's tests set them around records placed by hand.
 extern int Lyrics_placed;  // not built yet
 extern int Stuff_placed;   // not built yet
-// Lyric extenders: draws the syllable's extender and takes the extender
-// character off its string; 1 when it continues on the next score.
-int spread_extender(GRPSYL *syl_p, MAINLL *mll_p, int verse, int place, int draw);  // not built yet
+// A lyric extender: dashes ('-') or an underscore line ('_') from west to
+// east at y, in the font and size of the extender character.
+void pr_extender(int kind, double west, double east, double y, int font, int size);  // not built yet
 // Input tracing: the file and line of the item about to be drawn.
 void pr_linenum(const char *fname, int lineno);  // not built yet
 // Tablature: the groups of one tablature voice in one measure.

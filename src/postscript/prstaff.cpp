@@ -25,6 +25,7 @@
 #include "hlayout/ssvsnap.h"
 #include "music/bar.h"
 #include "music/lyrics.h"
+#include "vlayout/extender.h"
 #include "postscript/lines.h"
 #include "postscript/muschar.h"
 #include "postscript/prbeams.h"
@@ -139,7 +140,11 @@ void pr_lyrics(MAINLL *mll_p)
             float east = syl_p->c[AE];
             lyr_compensate(syl_p);
             std::string copy = syl_p->syllable;
-            spread_extender(syl_p, mll_p, syl_p->vno, place, YES);
+            EXTENDER ext;
+            spread_extender(syl_p, mll_p, syl_p->vno, place, YES, &ext);
+            if (ext.kind != 0) {
+                pr_extender(ext.kind, ext.west, ext.east, ext.y, ext.font, ext.size);
+            }
             pr_string(syl_p->c[AW], syl_p->c[AY], syl_p->syllable, J_LEFT, syl_p->inputfile,
                       syl_p->inputlineno);
             do_syl_joins(syl_p, syl_p->c[AW], syl_p->c[AY]);

@@ -681,6 +681,41 @@ TEST_F(PrStaff, SyllablesKeepTheirEdges)
     EXPECT_EQ(take(), "");
 }
 
+// A syllable's extender character is not printed (the extender is drawn
+// instead) and is back in its string for the next walk.
+TEST_F(PrStaff, SyllableExtenderCharacterPutBack)
+{
+    STAFF *staff_p;
+    BAR *bar_p;
+    MAINLL *mll_p = one_measure(&staff_p, &bar_p);
+    GRPSYL *la = new GRPSYL{};
+    GRPSYL *di = new GRPSYL{};
+    for (GRPSYL *syl : {la, di}) {
+        syl->grpsyl = SYLLABLE;
+        syl->vno = 1;
+        syl->c[AY] = 4.0f;
+    }
+    la->syllable = text("la-");
+    la->c[AW] = 2.0f;
+    la->c[AE] = 2.2f;
+    di->syllable = text("di");
+    di->c[AW] = 3.0f;
+    di->c[AE] = 3.2f;
+    la->next = di;
+    di->prev = la;
+    staff_p->nsyllists = 1;
+    staff_p->sylplace = new short[1]{PL_BELOW};
+    staff_p->syls_p = new GRPSYL *[1]{la};
+    Lyrics_placed = YES;
+    pr_staff(mll_p);
+    std::string ps = take();
+    EXPECT_NE(ps.find("(la) show"), std::string::npos) << ps;
+    EXPECT_EQ(ps.find("(la-)"), std::string::npos) << ps;
+    EXPECT_STREQ(la->syllable, "\x01\x0c" "la-");
+    pr_staff(mll_p);
+    EXPECT_EQ(take(), ps);
+}
+
 // Stuff text loses a trailing '~' or '_' (its extender is drawn instead),
 // in the printed copy only; a MIDI item draws nothing.
 TEST_F(PrStaff, StuffText)
