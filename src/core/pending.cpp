@@ -142,10 +142,6 @@ int Stuff_placed = NO;   // not built yet
 void pr_extender(int, double, double, double, int, int) {}  // not built yet
 void pr_linenum(const char *, int) {}          // not built yet
 void pr_tab_groups(GRPSYL *, MAINLL *) { debug(512, "pr_tab_groups: tablature not drawn yet"); }  // not built yet
-void pr_sm_bend(double, double) {}             // not built yet
 void extend(STUFF *) {}                        // not built yet
 void pr_cresc(STUFF *) {}                      // not built yet
 void pr_ped_char(STUFF *, int) {}              // not built yet
-void pr_phrase(CRVLIST *, int, int, int) {}    // not built yet
-void pr_tabslur(CRVLIST *, int) {}             // not built yet
-void pr_bend(CRVLIST *) {}                     // not built yet

@@ -73,12 +73,12 @@ double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
                    MAINLL *gridsfeed_p);
 
 // ---- psgroups ----
-struct CRVLIST;
 struct STUFF;
-// YES when lyric syllables and stuff items have their places on the page:
-// NO until the vertical placement of stuff and lyrics exists, so the staff
-// drawer draws neither rather than drawing them at coordinates never set.
-// The staff drawer's tests set them around records placed by hand.
+// YES when lyric syllables, and stuff items of text, symbols, octave marks
+// and chords, have their places on the page: NO until their vertical
+// placement exists, so the staff drawer draws none of them rather than
+// drawing them at coordinates never set.  The staff drawer's tests set them
+// around records placed by hand.
 extern int Lyrics_placed;  // not built yet
 extern int Stuff_placed;   // not built yet
 // A lyric extender: dashes ('-') or an underscore line ('_') from west to
@@ -88,14 +88,7 @@ void pr_extender(int kind, double west, double east, double y, int font, int siz
 void pr_linenum(const char *fname, int lineno);  // not built yet
 // Tablature: the groups of one tablature voice in one measure.
 void pr_tab_groups(GRPSYL *gs_p, MAINLL *mll_p);  // not built yet
-// The small bend mark of a note at (x, y).
-void pr_sm_bend(double x, double y);  // not built yet
 // A stuff's extender line; a hairpin; one pedal mark.
 void extend(STUFF *stuff_p);                // not built yet
 void pr_cresc(STUFF *stuff_p);              // not built yet
 void pr_ped_char(STUFF *stuff_p, int staffno);  // not built yet
-// Curves of phrases, ties and slurs; straight tablature slurs and slides;
-// tablature bends.
-void pr_phrase(CRVLIST *crvlist_p, int linetype, int filled, int staffno);  // not built yet
-void pr_tabslur(CRVLIST *crvlist_p, int linetype);  // not built yet
-void pr_bend(CRVLIST *crvlist_p);                   // not built yet

@@ -30,6 +30,7 @@
 #include "postscript/muschar.h"
 #include "postscript/prbeams.h"
 #include "postscript/prclefsig.h"
+#include "postscript/prcurve.h"
 #include "postscript/prnotes.h"
 #include "postscript/prroll.h"
 #include "postscript/prstems.h"
@@ -320,11 +321,7 @@ void pr_staff(MAINLL *mll_p)
         }
     }
 
-    if (Stuff_placed == YES) {
-        pr_stuff(staff_p->stuff_p, staffno, mll_p);
-    } else if (staff_p->stuff_p != nullptr) {
-        debug(512, "pr_staff: stuff not placed yet, not drawn");
-    }
+    pr_stuff(staff_p->stuff_p, staffno, mll_p);
 }
 
 void do_syl_joins(GRPSYL *syl_p, double x, double y)
@@ -385,7 +382,11 @@ void pr_stuff(STUFF *stuff_p, int staffno, MAINLL *mll_p)
         case ST_BOLDITAL:
         case ST_MUSSYM:
         case ST_OCTAVE:
-            pr_text_stuff(stuff_p, staffno);
+            if (Stuff_placed == YES) {
+                pr_text_stuff(stuff_p, staffno);
+            } else {
+                debug(512, "pr_stuff: text items not placed yet, not drawn");
+            }
             break;
         case ST_CRESC:
         case ST_DECRESC:

@@ -720,6 +720,7 @@ TEST_F(PrStaff, SyllableExtenderCharacterPutBack)
 // in the printed copy only; a MIDI item draws nothing.
 TEST_F(PrStaff, StuffText)
 {
+    Stuff_placed = YES;
     STUFF *a = new STUFF{};
     a->stuff_type = ST_ITAL;
     a->string = text("dolce~");
@@ -751,6 +752,7 @@ TEST_F(PrStaff, StuffText)
 // item's south edge; with no grid of that name, the plain text.
 TEST_F(PrStaff, ChordGrids)
 {
+    Stuff_placed = YES;
     std::string name = "\x01\x0c" "Qx7";
     std::string grid = std::string("\x01\x0c") + "o 2 2 1 o o";
     add_grid(strdup(name.c_str()), grid.data());
@@ -826,4 +828,49 @@ TEST_F(PrStaff, TieAndSlurStyles)
     EXPECT_EQ(get_ts_style(&carried, mll_p), LINE_NORMAL);
     carried.curveno = 1;
     EXPECT_EQ(get_ts_style(&carried, mll_p), LINE_DASHED);
+}
+
+// Ties and slurs are drawn whether or not text items are placed yet: a
+// dotted tie is stroked in the dotted line type, a solid one filled as a
+// tapered shape; a slide to nowhere is a straight line.
+TEST_F(PrStaff, TiesAndSlursDrawn)
+{
+    NOTE *n = &notes_group(4, UP, 2.0f, {5.0f})->notelist[0];
+    n->tiestyle = LINE_DOTTED;
+    n->nslurto = 1;
+    n->slurtolist = new SLURTO[1];
+    n->slurtolist[0].octave = OUT_DOWNWARD;
+    CRVLIST *pts = new CRVLIST[3];
+    const float xs[] = {2.0f, 2.25f, 2.5f};
+    const float ys[] = {5.1f, 5.2f, 5.1f};
+    for (int i = 0; i < 3; i++) {
+        pts[i].x = xs[i];
+        pts[i].y = ys[i];
+        pts[i].next = i < 2 ? &pts[i + 1] : nullptr;
+        pts[i].prev = i > 0 ? &pts[i - 1] : nullptr;
+    }
+    STUFF tie;
+    tie.stuff_type = ST_TIESLUR;
+    tie.curveno = -1;
+    tie.begnote_p = n;
+    tie.crvlist_p = pts;
+    pr_stuff(&tie, 1, nullptr);
+    std::string ps = take();
+    EXPECT_NE(ps.find("1.00 setlinewidth\n[0.1 5] 0 setdash\n"), std::string::npos) << ps;
+    EXPECT_NE(ps.find("curveto"), std::string::npos) << ps;
+    EXPECT_EQ(ps.find("fill"), std::string::npos) << ps;
+    n->tiestyle = LINE_NORMAL;
+    Doing_dotted = NO;
+    pr_stuff(&tie, 1, nullptr);
+    ps = take();
+    EXPECT_NE(ps.find("fill"), std::string::npos) << ps;
+    EXPECT_EQ(ps.find("setdash"), std::string::npos) << ps;
+    // A slide to nowhere: one straight line from the first point.
+    STUFF slide = tie;
+    slide.curveno = 0;
+    pr_stuff(&slide, 1, nullptr);
+    ps = take();
+    EXPECT_NE(ps.find("144.00 367.20 moveto\n162.00 374.40 lineto stroke\n"), std::string::npos)
+        << ps;
+    EXPECT_EQ(ps.find("curveto"), std::string::npos) << ps;
 }
