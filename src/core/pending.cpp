@@ -56,8 +56,6 @@ double grids_atend(double, int, MAINLL *, MAINLL *)
 
 // ---- psgroups ----
 #include "core/errors.h"
-int Lyrics_placed = NO;  // not built yet
-int Stuff_placed = NO;   // not built yet
 void pr_extender(int, double, double, double, int, int) {}  // not built yet
 void pr_linenum(const char *, int) {}          // not built yet
 void pr_tab_groups(GRPSYL *, MAINLL *) { debug(512, "pr_tab_groups: tablature not drawn yet"); }  // not built yet

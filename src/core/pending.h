@@ -57,13 +57,6 @@ double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
 
 // ---- psgroups ----
 struct STUFF;
-// YES when lyric syllables, and stuff items of text, symbols, octave marks
-// and chords, have their places on the page: NO until their vertical
-// placement exists, so the staff drawer draws none of them rather than
-// drawing them at coordinates never set.  The staff drawer's tests set them
-// around records placed by hand.
-extern int Lyrics_placed;  // not built yet
-extern int Stuff_placed;   // not built yet
 // A lyric extender: dashes ('-') or an underscore line ('_') from west to
 // east at y, in the font and size of the extender character.
 void pr_extender(int kind, double west, double east, double y, int font, int size);  // not built yet

@@ -308,11 +308,7 @@ void pr_staff(MAINLL *mll_p)
         return;
     }
 
-    if (Lyrics_placed == YES) {
-        pr_lyrics(mll_p);
-    } else if (staff_p->nsyllists > 0) {
-        debug(512, "pr_staff: lyrics not placed yet, not drawn");
-    }
+    pr_lyrics(mll_p);
 
     BAR *bar_p = measure_bar(mll_p);
     for (int v = 0; v < MAXVOICES; v++) {
@@ -382,11 +378,7 @@ void pr_stuff(STUFF *stuff_p, int staffno, MAINLL *mll_p)
         case ST_BOLDITAL:
         case ST_MUSSYM:
         case ST_OCTAVE:
-            if (Stuff_placed == YES) {
-                pr_text_stuff(stuff_p, staffno);
-            } else {
-                debug(512, "pr_stuff: text items not placed yet, not drawn");
-            }
+            pr_text_stuff(stuff_p, staffno);
             break;
         case ST_CRESC:
         case ST_DECRESC:

@@ -69,8 +69,6 @@ protected:
     void TearDown() override
     {
         ps_capture(nullptr);
-        Lyrics_placed = NO;
-        Stuff_placed = NO;
         Mainllhc_p = Mainlltc_p = nullptr;
         initstructs();
     }
@@ -663,9 +661,6 @@ TEST_F(PrStaff, SyllablesKeepTheirEdges)
     staff_p->sylplace = new short[1]{PL_BELOW};
     staff_p->syls_p = new GRPSYL *[1]{syl};
     pr_staff(mll_p);
-    EXPECT_EQ(take(), "");  // lyrics not placed yet
-    Lyrics_placed = YES;
-    pr_staff(mll_p);
     std::string first = take();
     EXPECT_NE(first.find("(1.la) show"), std::string::npos) << first;
     // "1." is 0.083 + 0.042 wide in Times-Roman: the text starts at 1.875
@@ -706,7 +701,6 @@ TEST_F(PrStaff, SyllableExtenderCharacterPutBack)
     staff_p->nsyllists = 1;
     staff_p->sylplace = new short[1]{PL_BELOW};
     staff_p->syls_p = new GRPSYL *[1]{la};
-    Lyrics_placed = YES;
     pr_staff(mll_p);
     std::string ps = take();
     EXPECT_NE(ps.find("(la) show"), std::string::npos) << ps;
@@ -720,7 +714,6 @@ TEST_F(PrStaff, SyllableExtenderCharacterPutBack)
 // in the printed copy only; a MIDI item draws nothing.
 TEST_F(PrStaff, StuffText)
 {
-    Stuff_placed = YES;
     STUFF *a = new STUFF{};
     a->stuff_type = ST_ITAL;
     a->string = text("dolce~");
@@ -752,7 +745,6 @@ TEST_F(PrStaff, StuffText)
 // item's south edge; with no grid of that name, the plain text.
 TEST_F(PrStaff, ChordGrids)
 {
-    Stuff_placed = YES;
     std::string name = "\x01\x0c" "Qx7";
     std::string grid = std::string("\x01\x0c") + "o 2 2 1 o o";
     add_grid(strdup(name.c_str()), grid.data());
@@ -830,8 +822,7 @@ TEST_F(PrStaff, TieAndSlurStyles)
     EXPECT_EQ(get_ts_style(&carried, mll_p), LINE_DASHED);
 }
 
-// Ties and slurs are drawn whether or not text items are placed yet: a
-// dotted tie is stroked in the dotted line type, a solid one filled as a
+// A dotted tie is stroked in the dotted line type, a solid one filled as a
 // tapered shape; a slide to nowhere is a straight line.
 TEST_F(PrStaff, TiesAndSlursDrawn)
 {
