@@ -33,10 +33,6 @@ struct GRPSYL;
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
-void print_music();         // not built yet
-void trailer();             // not built yet
-extern short Pagenum;       // not built yet
-extern int Last_pagenum;    // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
@@ -50,13 +46,30 @@ struct GRPSYL;
 double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
                    MAINLL *gridsfeed_p);
 
+// ---- psdoc ----
+struct MAINLL;
+struct USERFONT;
+// Bit set of the debug boxes requested by QEV_BB (0: none).
+extern short Do_bbox;                                    // not built yet
+// Reads QEV_BB into Do_bbox.
+void prep_bbox();                                        // not built yet
+// The debug boxes of the page ending at mll_p.
+void show_bounding_boxes(MAINLL *mll_p);                 // not built yet
+// The input file and line of the item about to be drawn, as comments.
+void pr_linenum(const char *fname, int lineno);          // not built yet
+// Ending brackets of the score whose FEED is mll_p.
+void pr_endings(MAINLL *mll_p);                          // not built yet
+// Chord grids printed after the music.
+void pr_atend();                                         // not built yet
+// The Type 3 fonts of user symbols and overridden music characters.
+void user_overrides(int fontoff, USERFONT *ufont_p);     // not built yet
+void user_symbols(int fontoff, USERFONT *ufont_p);       // not built yet
+
 // ---- psgroups ----
 struct STUFF;
 // A lyric extender: dashes ('-') or an underscore line ('_') from west to
 // east at y, in the font and size of the extender character.
 void pr_extender(int kind, double west, double east, double y, int font, int size);  // not built yet
-// Input tracing: the file and line of the item about to be drawn.
-void pr_linenum(const char *fname, int lineno);  // not built yet
 // Tablature: the groups of one tablature voice in one measure.
 void pr_tab_groups(GRPSYL *gs_p, MAINLL *mll_p);  // not built yet
 // A stuff's extender line; a hairpin; one pedal mark.
