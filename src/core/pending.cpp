@@ -37,3 +37,9 @@ int Last_pagenum = 1;  // not built yet
 
 // ---- curves drawn ----
 void pr_allcurve(float *, float *, int, double, int) {}  // not built yet
+
+// ---- psbars ----
+void pr_ped_bar(MAINLL *, BAR *) {}                    // not built yet
+void saveped(MAINLL *, BAR *) {}                       // not built yet
+double pr_tabclef(int, double, int, int) { return 0.0; }  // not built yet
+void do_pr_brac(double, double, double, int) {}           // not built yet

@@ -50,3 +50,20 @@ struct GRPSYL;
 // Draws a curve through the points, stroked or as a filled tapered shape
 // of the given thickness (inches).
 void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not built yet
+
+// ---- psbars ----
+struct MAINLL;
+struct BAR;
+// Pedal marks at a bar line: extends the pedal lines pending on each staff
+// to the bar, then saves or restores the pedal state at endings.
+void pr_ped_bar(MAINLL *mll_p, BAR *bar_p);  // not built yet
+// Saves or restores the pedal state at a bar that begins or ends an
+// ending; also given a CLEFSIG's pseudo bar at the start of a score.
+void saveped(MAINLL *mll_p, BAR *bar_p);     // not built yet
+// The vertical "TAB" standing for the clef of a tablature staff at x;
+// returns its width.  The clef drawer keeps the width it measures itself,
+// so this stub draws nothing and returns 0.
+double pr_tabclef(int staffno, double x, int really_print, int size);  // not built yet
+// One brace or bracket; the score-start drawer builds it (until it lands,
+// nothing is drawn).
+void do_pr_brac(double x, double y1, double y2, int which);  // not built yet
