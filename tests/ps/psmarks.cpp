@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/bracnest.h"
 #include "core/defines.h"
 #include "core/mainll.h"
+#include "core/margins.h"
 #include "core/pagesel.h"
 #include "core/parmstate.h"
 #include "core/sizes.h"
@@ -18,7 +20,9 @@
 #include "postscript/emit.h"
 #include "postscript/lines.h"
 #include "postscript/pagestate.h"
+#include "hlayout/brac.h"
 #include "postscript/prbar.h"
+#include "postscript/prbrac.h"
 #include "postscript/prclefsig.h"
 #include "postscript/prolog.h"
 #include "postscript/prstring.h"
@@ -140,10 +144,30 @@ MAINLL *bar_record(int bartype, double x, int linetype = LINE_NORMAL)
 }
 
 // Every bar type across two staffs joined by barstyle, with bracketed
-// repeats, a third staff alone below; rehearsal marks on two bars.
+// repeats, a third staff alone below; rehearsal marks on two bars.  The
+// score starts with labels, a brace round the joined staffs and a bracket
+// round all three.
 void bar_rows(double y)
 {
     Score.staffs = 3;
+    MAINLL *feed_p = newMAINLLstruct(S_FEED, 0);
+    insertMAINLL(feed_p, Mainlltc_p);
+    insertMAINLL(newMAINLLstruct(S_CLEFSIG, 0), Mainlltc_p);
+    static char piano[] = {FONT_TR, 12, 'P', 'i', 'a', 'n', 'o', 0};
+    static char organ[] = {FONT_TI, 12, 'O', 'r', 'g', 'a', 'n', 0};
+    static char ped[] = {FONT_TR, 10, 'P', 'e', 'd', '.', 0};
+    static STAFFSET brace{1, 2, piano, nullptr};
+    static STAFFSET bracket{1, 3, organ, nullptr};
+    Score.bracelist = &brace;
+    Score.nbrace = 1;
+    Score.bracklist = &bracket;
+    Score.nbrack = 1;
+    SSV *label_p = new SSV;
+    label_p->context = C_STAFF;
+    label_p->staffno = 3;
+    label_p->label = ped;
+    label_p->used[LABEL] = 1;
+    asgnssv(label_p);
     static TOP_BOT joined{1, 2};
     Score.barstlist = &joined;
     Score.nbarst = 1;
@@ -151,13 +175,17 @@ void bar_rows(double y)
     Staffs_y[1] = (float)y;
     Staffs_y[2] = (float)(y - 0.6);
     Staffs_y[3] = (float)(y - 1.2);
+    double start = eff_leftmargin(feed_p) + width_left_of_score(feed_p);
     for (int s = 1; s <= 3; s++) {
-        staff_lines(0.5, Staffs_y[s], 8.0);
+        staff_lines(start, Staffs_y[s], 8.0);
     }
+    pr_brac(NO, 0.0, feed_p);
+    do_linetype(LINE_NORMAL);
+    draw_line(start, Staffs_y[1] + 1.0 / 6.0, start, Staffs_y[3] - 1.0 / 6.0);
     caption(0.5, y + 0.3, "bars: single, double, repeat start, end, both, end bar, "
                           "dotted, dashed; bracketed repeats; rehearsal marks");
     const int types[] = {SINGLEBAR, DOUBLEBAR, REPEATSTART, REPEATEND, REPEATBOTH, ENDBAR};
-    double x = 1.0;
+    double x = 1.8;
     static char reh_a[] = {FONT_TB, 12, 'A', 0};
     static char reh_b[] = {FONT_TB, 12, 'B', 0};
     static MARKCOORD on1{1, 0.3f, nullptr};
@@ -168,15 +196,17 @@ void bar_rows(double y)
             m_p->u.bar_p->reh_p = &on1;
         }
         pr_bar(m_p, x, NO);
-        x += 0.9;
+        x += 0.8;
     }
     pr_bar(bar_record(SINGLEBAR, x, LINE_DOTTED), x, NO);
-    x += 0.9;
+    x += 0.8;
     pr_bar(bar_record(SINGLEBAR, x, LINE_DASHED), x, NO);
     Score.bracketrepeats = NO;
     Score.staffs = 1;
     Score.barstlist = nullptr;
     Score.nbarst = 0;
+    Score.bracelist = Score.bracklist = nullptr;
+    Score.nbrace = Score.nbrack = 0;
 }
 
 // Repeat dots on staffs of other line counts, with repeatdots all on the
