@@ -131,9 +131,11 @@ void pr_bar(MAINLL *mll_p, double x, int is_pseudobar)
     int staffs = staffs_in_force();
     int s = 1;
     for (int i = 0; i < Score.nbarst && Score.barstlist != nullptr; i++) {
+        // A range reaching past the staffs now in the score joins those
+        // that remain.
         int top = Score.barstlist[i].top;
-        int bottom = Score.barstlist[i].bottom;
-        if (top < 1 || bottom > staffs || bottom < top) {
+        int bottom = Score.barstlist[i].bottom < staffs ? Score.barstlist[i].bottom : staffs;
+        if (top < s || bottom < top) {
             continue;
         }
         for (; s < top; s++) {
