@@ -49,6 +49,7 @@
 #include "music/transpose.h"
 #include "hlayout/setnotes.h"
 #include "vlayout/blockheights.h"
+#include "vlayout/stuff.h"
 #include "midi/midi.h"
 
 const OPTION_INFO Option_list[NUM_OPTIONS] = {

@@ -492,6 +492,12 @@ void pr_stuff(const STUFF *st_p)
               stuff_type_name(st_p->stuff_type), mod, place_name(st_p->place), st_p->start.count,
               st_p->start.gracebackup, st_p->start.steps, st_p->end.bars, st_p->end.count,
               st_p->end.gracebackup, st_p->end.steps, st_p->all, st_p->c[AX], st_p->c[AY]);
+        // The horizontal extent and the pieces across scores, once the
+        // layout has set them.
+        if (st_p->c[AW] != 0 || st_p->c[AE] != 0 || st_p->carryin || st_p->carryout) {
+            debug(DUMP, "\twest=%f, east=%f, carryin=%d, carryout=%d", st_p->c[AW],
+                  st_p->c[AE], st_p->carryin, st_p->carryout);
+        }
         if (st_p->aligntag != -1) {
             debug(DUMP, "\taligntag = %d\n", st_p->aligntag);
         }

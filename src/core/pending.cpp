@@ -17,7 +17,6 @@
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void stuff() {}        // not built yet
 void relvert() {}      // not built yet
 void absvert() {}      // not built yet
 void fix_locvars() {}  // not built yet

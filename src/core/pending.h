@@ -18,7 +18,6 @@ struct BAR;
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void stuff();        // not built yet
 void relvert();      // not built yet
 void absvert();      // not built yet
 void fix_locvars();  // not built yet
