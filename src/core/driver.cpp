@@ -48,7 +48,9 @@
 #include "music/tie.h"
 #include "music/transpose.h"
 #include "hlayout/setnotes.h"
+#include "vlayout/absvert.h"
 #include "vlayout/blockheights.h"
+#include "vlayout/relvert.h"
 #include "vlayout/stuff.h"
 #include "midi/midi.h"
 

@@ -510,6 +510,9 @@ void pr_stuff(const STUFF *st_p)
 void pr_staff(const STAFF *s_p)
 {
     debug(DUMP, "\tstaffno = %d, visible = %s", s_p->staffno, s_p->visible == 1 ? "y" : "n");
+    debug(DUMP, "\tc[RN] = %f, c[RY] = %f, c[RS] = %f, betweenheight = %f", s_p->c[RN], s_p->c[RY],
+          s_p->c[RS], s_p->betweenheight);
+    debug(DUMP, "\tstaff c[AN] = %f, c[AY] = %f, c[AS] = %f", s_p->c[AN], s_p->c[AY], s_p->c[AS]);
     for (int v = 0; v < MAXVOICES; v++) {
         if (s_p->groups_p[v] != nullptr) {
             pr_grpsyl_list(s_p->groups_p[v], "GROUP", v + 1);

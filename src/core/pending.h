@@ -18,8 +18,6 @@ struct BAR;
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void relvert();      // not built yet
-void absvert();      // not built yet
 void fix_locvars();  // not built yet
 // Chord grids printed at the end: the fields page counting reads.
 struct ATEND_INFO {              // not built yet
@@ -49,6 +47,39 @@ struct GRPSYL;
 // Draws a curve through the points, stroked or as a filled tapered shape
 // of the given thickness (inches).
 void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not built yet
+
+// ---- relvert ----
+// The stacking that the relative vertical placement calls for the items of
+// staff s in the score whose FEED is feed_p, on side `place`.  Until built
+// they place nothing; at debug level 32 they note when the staff has items
+// they leave out.
+struct MAINLL;
+// Curves onto the rectangle table: do_which 0 ties, slurs, tablature slurs
+// and bends, 1 phrase marks.
+void docurve(MAINLL *feed_p, int s, int place, int do_which);      // not built yet
+// Tuplet brackets and numbers onto the rectangle table.
+void dotuplet(MAINLL *feed_p, int s, int place);                    // not built yet
+// Text, symbols, octave marks, dynamics and chords of the kinds in the mask.
+void domiscstuff(MAINLL *feed_p, int s, int place, long do_which);  // not built yet
+// All verses of lyrics on that side.
+void dolyrics(MAINLL *feed_p, int s, int place);                    // not built yet
+// Pedal marks (below the staff).
+void dopedal(MAINLL *feed_p, int s);                                // not built yet
+// Ending brackets (above the staff).
+void doendings(MAINLL *feed_p, int s);                              // not built yet
+// Rehearsal marks (above the staff).
+void dorehears(MAINLL *feed_p, int s);                              // not built yet
+
+// ---- pages ----
+// not built yet: cross-staff stems redone on page coordinates.
+void proc_css();
+// not built yet: beams between two staffs placed on page coordinates.
+void set_csb_stems();
+// not built yet: lays out the chord grids printed at the end of the piece;
+// the height they take on the last page of music, 0 when they go on pages
+// of their own.
+double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
+                   MAINLL *gridsfeed_p);
 
 // ---- psbars ----
 struct MAINLL;

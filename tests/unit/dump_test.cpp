@@ -210,6 +210,12 @@ void build_list()
     STAFF *s_p = m_p->u.staff_p;
     s_p->staffno = 1;
     s_p->visible = 1;
+    s_p->c[RN] = 0.5f;
+    s_p->c[RS] = -0.25f;
+    s_p->betweenheight = 0.125f;
+    s_p->c[AN] = 9.5f;
+    s_p->c[AY] = 9.25f;
+    s_p->c[AS] = 9.0f;
     s_p->groups_p[0] = g_p;
     GRPSYL *syl_p = new_group(SYLLABLE);
     syl_p->syllable = istr("la");
@@ -337,6 +343,8 @@ TEST_F(DumpTest, EveryRecordTypeInTheFixedWording)
         "\nmainll 7: type S_STAFF\n"
         "from file test.qev inputlineno 5\n"
         "\tstaffno = 1, visible = y\n"
+        "\tc[RN] = 0.500000, c[RY] = 0.000000, c[RS] = -0.250000, betweenheight = 0.125000\n"
+        "\tstaff c[AN] = 9.500000, c[AY] = 9.250000, c[AS] = 9.000000\n"
         "\tgrpsyl = GROUP, vno = 1\n"
         "\n\t\tbasictime = 4, dots = 0, fulltime = 1/4\n"
         "\t\tc[AN] = 0.000000, c[RN] = 0.000000\n"
