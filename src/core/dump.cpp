@@ -504,6 +504,16 @@ void pr_stuff(const STUFF *st_p)
         if (st_p->string != nullptr) {
             debug(DUMP, "\tstring = \"%s\"", text_of(st_p->string, st_p->modifier));
         }
+        // The computed curve, once the vertical layout has shaped it.
+        if (st_p->crvlist_p != nullptr) {
+            std::string pts = "\tcurve";
+            char buf[64];
+            for (const CRVLIST *p_p = st_p->crvlist_p; p_p != nullptr; p_p = p_p->next) {
+                std::snprintf(buf, sizeof buf, " (%f, %f)", p_p->x, p_p->y);
+                pts += buf;
+            }
+            debug(DUMP, "%s", pts.c_str());
+        }
     }
 }
 

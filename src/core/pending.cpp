@@ -36,9 +36,6 @@ int Last_pagenum = 1;  // not built yet
 
 // ---- grammar: families whose services are not built yet ----
 
-// ---- curves drawn ----
-void pr_allcurve(float *, float *, int, double, int) {}  // not built yet
-
 // ---- relvert ----
 namespace {
 
@@ -71,41 +68,7 @@ bool has_stuff(const STAFF *staff_p, int place, bool (*kind)(int type))
     return false;
 }
 
-bool is_phrase(int type)
-{
-    return type == ST_PHRASE;
-}
-
-bool is_curve(int type)
-{
-    return type == ST_TIESLUR || type == ST_TABSLUR || type == ST_BEND;
-}
-
 }  // namespace
-
-void docurve(MAINLL *feed_p, int s, int place, int do_which)  // not built yet
-{
-    bool (*kind)(int) = do_which == 1 ? is_phrase : is_curve;
-    note_left_out(feed_p, s, place, do_which == 1 ? "phrase marks" : "ties, slurs and bends",
-                  [kind](const STAFF *staff_p, const BAR *) {
-                      return staff_p != nullptr && has_stuff(staff_p, -1, kind);
-                  });
-}
-
-void dotuplet(MAINLL *feed_p, int s, int place)  // not built yet
-{
-    note_left_out(feed_p, s, place, "tuplet brackets", [](const STAFF *staff_p, const BAR *) {
-        for (int v = 0; staff_p != nullptr && v < MAXVOICES; v++) {
-            for (const GRPSYL *g_p = staff_p->groups_p[v]; g_p != nullptr; g_p = g_p->next) {
-                if ((g_p->tuploc == STARTITEM || g_p->tuploc == LONEITEM) &&
-                    g_p->printtup != PRINTTUP_NO) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    });
-}
 
 void domiscstuff(MAINLL *feed_p, int s, int place, long do_which)  // not built yet
 {

@@ -43,10 +43,6 @@ extern int Last_pagenum;    // not built yet
 // ---- grammar: families whose services are not built yet ----
 struct GRPSYL;
 
-// ---- curves drawn ----
-// Draws a curve through the points, stroked or as a filled tapered shape
-// of the given thickness (inches).
-void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not built yet
 
 // ---- relvert ----
 // The stacking that the relative vertical placement calls for the items of
@@ -54,11 +50,6 @@ void pr_allcurve(float *x, float *y, int num, double cwid, int filled);  // not 
 // they place nothing; at debug level 32 they note when the staff has items
 // they leave out.
 struct MAINLL;
-// Curves onto the rectangle table: do_which 0 ties, slurs, tablature slurs
-// and bends, 1 phrase marks.
-void docurve(MAINLL *feed_p, int s, int place, int do_which);      // not built yet
-// Tuplet brackets and numbers onto the rectangle table.
-void dotuplet(MAINLL *feed_p, int s, int place);                    // not built yet
 // Text, symbols, octave marks, dynamics and chords of the kinds in the mask.
 void domiscstuff(MAINLL *feed_p, int s, int place, long do_which);  // not built yet
 // All verses of lyrics on that side.

@@ -14,6 +14,7 @@
 #include "core/sizes.h"
 #include "core/staffscale.h"
 #include "postscript/emit.h"
+#include "postscript/prcurve.h"
 #include "postscript/prstring.h"
 #include "postscript/psout.h"
 #include "text/measure.h"

@@ -21,6 +21,7 @@
 #include "core/stems.h"
 #include "music/bar.h"
 #include "postscript/layoutqry.h"
+#include "vlayout/curverect.h"
 #include "text/fonts.h"
 
 namespace {
