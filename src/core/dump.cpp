@@ -265,6 +265,13 @@ void pr_bar(const BAR *bar_p)
     if (bar_p->reh_string != nullptr) {
         debug(DUMP, "\treh_string = '%s'", text_of(bar_p->reh_string, MOD_NONE));
     }
+    // The heights the vertical layout gave the ending and rehearsal mark.
+    for (const MARKCOORD *m_p = bar_p->ending_p; m_p != nullptr; m_p = m_p->next) {
+        debug(DUMP, "\tending on staff %d at ry %f", m_p->staffno, m_p->ry);
+    }
+    for (const MARKCOORD *m_p = bar_p->reh_p; m_p != nullptr; m_p = m_p->next) {
+        debug(DUMP, "\trehearsal mark on staff %d at ry %f", m_p->staffno, m_p->ry);
+    }
     for (const TIMEDSSV *t_p = bar_p->timedssv; t_p != nullptr; t_p = t_p->next) {
         debug(DUMP, "\tTimed SSV, time_off %d/%d\n", t_p->time_off.n, t_p->time_off.d);
         pr_ssv(&t_p->ssv);
@@ -497,6 +504,11 @@ void pr_stuff(const STUFF *st_p)
         if (st_p->c[AW] != 0 || st_p->c[AE] != 0 || st_p->carryin || st_p->carryout) {
             debug(DUMP, "\twest=%f, east=%f, carryin=%d, carryout=%d", st_p->c[AW],
                   st_p->c[AE], st_p->carryin, st_p->carryout);
+        }
+        // The vertical place relative to the staff, once stacked.
+        if (st_p->c[RN] != 0 || st_p->c[RS] != 0) {
+            debug(DUMP, "\tc[RN] = %f, c[RY] = %f, c[RS] = %f", st_p->c[RN], st_p->c[RY],
+                  st_p->c[RS]);
         }
         if (st_p->aligntag != -1) {
             debug(DUMP, "\taligntag = %d\n", st_p->aligntag);

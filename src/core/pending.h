@@ -44,23 +44,6 @@ extern int Last_pagenum;    // not built yet
 struct GRPSYL;
 
 
-// ---- relvert ----
-// The stacking that the relative vertical placement calls for the items of
-// staff s in the score whose FEED is feed_p, on side `place`.  Until built
-// they place nothing; at debug level 32 they note when the staff has items
-// they leave out.
-struct MAINLL;
-// Text, symbols, octave marks, dynamics and chords of the kinds in the mask.
-void domiscstuff(MAINLL *feed_p, int s, int place, long do_which);  // not built yet
-// All verses of lyrics on that side.
-void dolyrics(MAINLL *feed_p, int s, int place);                    // not built yet
-// Pedal marks (below the staff).
-void dopedal(MAINLL *feed_p, int s);                                // not built yet
-// Ending brackets (above the staff).
-void doendings(MAINLL *feed_p, int s);                              // not built yet
-// Rehearsal marks (above the staff).
-void dorehears(MAINLL *feed_p, int s);                              // not built yet
-
 // ---- pages ----
 // not built yet: cross-staff stems redone on page coordinates.
 void proc_css();

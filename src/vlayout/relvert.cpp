@@ -23,6 +23,8 @@
 #include "postscript/layoutqry.h"
 #include "vlayout/curverect.h"
 #include "text/fonts.h"
+#include "vlayout/lyrmarks.h"
+#include "vlayout/stackstuff.h"
 
 namespace {
 
