@@ -50,6 +50,7 @@
 #include "hlayout/setnotes.h"
 #include "vlayout/absvert.h"
 #include "vlayout/blockheights.h"
+#include "vlayout/locvars.h"
 #include "vlayout/relvert.h"
 #include "vlayout/stuff.h"
 #include "midi/midi.h"

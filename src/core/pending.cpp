@@ -21,7 +21,6 @@
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void fix_locvars() {}  // not built yet
 ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
@@ -37,16 +36,6 @@ int Last_pagenum = 1;  // not built yet
 // ---- grammar: families whose services are not built yet ----
 
 // ---- pages ----
-// not built yet
-void proc_css()
-{
-    debug(16, "proc_css: cross-staff stems are left as the staff-relative pass made them");
-}
-// not built yet
-void set_csb_stems()
-{
-    debug(16, "set_csb_stems: beams across staffs are not placed");
-}
 // not built yet
 double grids_atend(double, int, MAINLL *, MAINLL *)
 {

@@ -18,7 +18,6 @@ struct BAR;
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-void fix_locvars();  // not built yet
 // Chord grids printed at the end: the fields page counting reads.
 struct ATEND_INFO {              // not built yet
     int grids_used = 0;
@@ -45,10 +44,6 @@ struct GRPSYL;
 
 
 // ---- pages ----
-// not built yet: cross-staff stems redone on page coordinates.
-void proc_css();
-// not built yet: beams between two staffs placed on page coordinates.
-void set_csb_stems();
 // not built yet: lays out the chord grids printed at the end of the piece;
 // the height they take on the last page of music, 0 when they go on pages
 // of their own.

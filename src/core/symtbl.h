@@ -30,8 +30,8 @@ struct COORD_REF {
 struct COORD_INFO {
     float *coordlist_p = nullptr;   // the key
     short flags = 0;                // CT_* bits
-    short page = 0;                 // from 1 (vertical layout)
-    short score = 0;                // on that page, from 1
+    int page = 0;                   // from 1 (vertical layout); 0 never placed
+    int score = 0;                  // on that page, from 1
     short staffno = 0;              // 0 for bars
     MAINLL *feed_p = nullptr;       // FEED of the item's score
     BAR *pseudo_bar_p = nullptr;    // for a bar ending a score

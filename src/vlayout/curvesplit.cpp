@@ -174,7 +174,8 @@ void calc_bulge(CURVE *curve_p, const char *file, int line, bool crosses)
 
 // A three-point curve across a score wholly between the curve's ends.
 void add_crv_seg(const SEGINFO &seg, double slope, double offset, int staffno, int curvetype,
-                 int h, double staffscale, const char *file, int line)
+                 int h, double staffscale, const char *file, int line,
+                 std::unordered_set<const MAINLL *> *pieces_p)
 {
     MAINLL *staff_p = seg.mll_p->next;
     while (staff_p != nullptr && staff_p->str != S_BAR &&
@@ -212,11 +213,15 @@ void add_crv_seg(const SEGINFO &seg, double slope, double offset, int staffno, i
         pfatal("couldn't find bar when adding curve segment");
     }
     insertMAINLL(new_p, bar_p->prev);
+    if (pieces_p != nullptr) {
+        pieces_p->insert(new_p);
+    }
 }
 
 // Splits at the first crossing pair; returns the new curve of the rest,
 // or NULL when nothing is left to split.
-MAINLL *split_once(MAINLL *mll_p, double &staffscale, int &h)
+MAINLL *split_once(MAINLL *mll_p, double &staffscale, int &h,
+                   std::unordered_set<const MAINLL *> *pieces_p)
 {
     const char *file = mll_p->inputfile;
     int line = mll_p->inputlineno;
@@ -257,6 +262,8 @@ MAINLL *split_once(MAINLL *mll_p, double &staffscale, int &h)
         h = sum > 0 ? 1 : (sum < 0 ? -1 : 0);
         calc_bulge(curve_p, file, line, crosses);
         fix_inpcoords(mll_p);
+        // The bulges are points now.
+        last = curve_p->ncoord - 1;
     }
     if (!crosses) {
         return nullptr;
@@ -323,7 +330,8 @@ MAINLL *split_once(MAINLL *mll_p, double &staffscale, int &h)
     margin.vert = static_cast<float>(margin.vert + J * slope_in(xi_p->feed_p));
     rest[0].vert = static_cast<float>(rest[0].vert - len2 * slope_in(xn_p->feed_p));
     for (const SEGINFO &seg : segs) {
-        add_crv_seg(seg, slope_in(seg.mll_p), a, l, curve_p->curvetype, h, staffscale, file, line);
+        add_crv_seg(seg, slope_in(seg.mll_p), a, l, curve_p->curvetype, h, staffscale, file, line,
+                    pieces_p);
     }
 
     std::vector<INPCOORD> kept(curve_p->coordlist, curve_p->coordlist + i + 1);
@@ -353,6 +361,9 @@ MAINLL *split_once(MAINLL *mll_p, double &staffscale, int &h)
         pfatal("couldn't find bar when adding curve segment");
     }
     insertMAINLL(new_p, bar_p->prev);
+    if (pieces_p != nullptr) {
+        pieces_p->insert(new_p);
+    }
     return new_p;
 }
 
@@ -371,12 +382,12 @@ double get_staffscale(const COORD_INFO *a_p, const COORD_INFO *b_p, const COORD_
     return svpath(s, STAFFSCALE)->staffscale;
 }
 
-void chkcurve(MAINLL *mll_p, double staffscale)
+void chkcurve(MAINLL *mll_p, double staffscale, std::unordered_set<const MAINLL *> *pieces_p)
 {
     int h = 0;
     // Each pass cuts off one score; a loop rather than recursion keeps a
     // curve over many scores off the stack.
     while (mll_p != nullptr) {
-        mll_p = split_once(mll_p, staffscale, h);
+        mll_p = split_once(mll_p, staffscale, h, pieces_p);
     }
 }

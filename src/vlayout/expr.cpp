@@ -177,9 +177,18 @@ void eval_coord(INPCOORD *inpcoord_p, const char *file, int line)
     check_nan(inpcoord_p->vert, file, line, "coordinate is out of range");
 }
 
+void set_page_win(const FEED *feed_p)
+{
+    set_win(feed_p->music_top, feed_p->music_bot,
+            Score.pagewidth / Score.scale - eff_rightmargin(nullptr), eff_leftmargin(nullptr));
+}
+
 void eval_all_exprs()
 {
     initstructs();
+    // The first page's first feed carries no page feed, yet its music area
+    // is the one "_win" means for the items of page 1.
+    bool first_feed = true;
     for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
         const char *file = mll_p->inputfile;
         int line = mll_p->inputlineno;
@@ -188,11 +197,9 @@ void eval_all_exprs()
             asgnssv(mll_p->u.ssv_p);
             break;
         case S_FEED:
-            if (mll_p->u.feed_p->pagefeed == YES) {
-                const FEED *feed_p = mll_p->u.feed_p;
-                set_win(feed_p->music_top, feed_p->music_bot,
-                        Score.pagewidth / Score.scale - eff_rightmargin(nullptr),
-                        eff_leftmargin(nullptr));
+            if (mll_p->u.feed_p->pagefeed == YES || first_feed) {
+                first_feed = false;
+                set_page_win(mll_p->u.feed_p);
             }
             break;
         case S_LINE:

@@ -3,6 +3,7 @@
 #pragma once
 
 struct EXPR;
+struct FEED;
 struct INPCOORD;
 
 // Sets the coordinate's hor and vert from its two trees, in inches.  Errors
@@ -10,6 +11,8 @@ struct INPCOORD;
 void eval_coord(INPCOORD *inpcoord_p, const char *file, int line);
 // The value of a tree, in steps; angles in degrees.
 double eval_expr(const EXPR *expr_p, const char *file, int line);
+// Points "_win" at the music area of the page that the FEED begins.
+void set_page_win(const FEED *feed_p);
 // Every line, curve and print coordinate of the main list, with "_win" set
 // to each page's music area as the walk reaches the page.
 void eval_all_exprs();
