@@ -21,6 +21,7 @@
 #include "postscript/lines.h"
 #include "postscript/pagestate.h"
 #include "postscript/prbrac.h"
+#include "postscript/prfeed.h"
 #include "postscript/psout.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
@@ -131,6 +132,14 @@ protected:
         ssv_p->label = tr12(text);
         ssv_p->used[LABEL] = 1;
         asgnssv(ssv_p);
+    }
+    // YES once the score-start drawer writes braces and brackets; until
+    // then their places cannot be seen in the output.
+    int brackets_written()
+    {
+        take();
+        do_pr_brac(1.0, 2.0, 1.0, BRACKET);
+        return take().empty() ? NO : YES;
     }
     // The baseline that centres the text on y.
     static double baseline(const char *text, double y)
@@ -256,6 +265,115 @@ TEST_F(PrBrac, NoLabelsAtARestartAndNoneForHiddenRanges)
     }
     EXPECT_EQ(pr_brac(NO, 0.0, feed_p), NO);
     EXPECT_TRUE(shown(take()).empty());
+}
+
+TEST_F(PrBrac, BracesAndBracketsStandLeftOfTheStaffs)
+{
+    if (brackets_written() == NO) {
+        GTEST_SKIP() << "braces and brackets are not written yet";
+    }
+    // A later score (a score before it), left margin 0.5, no labels: the
+    // label area ends at 0.5 - 1/16, an outermost bracket stands 1/16 right
+    // of that, each nesting level 1/36 further right of the deeper one;
+    // a bracket reaches a step beyond the staff's outer lines, each level
+    // of nesting a step less; a brace moves 1/48 right on its own and
+    // 1/48 left inside a bracket.  Staffs at 5, 4, 3 and 2 inches, five
+    // lines, 4 steps (12 points) from the middle to the outer lines.
+    MAINLL *second_p = newMAINLLstruct(S_FEED, 0);
+    insertMAINLL(second_p, Mainlltc_p);
+    insertMAINLL(newMAINLLstruct(S_CLEFSIG, 0), Mainlltc_p);
+    staffs({5.0f, 4.0f, 3.0f, 2.0f});
+    struct Case {
+        std::vector<STAFFSET> braces, brackets;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {{}, {{1, 2}}, "36.00 375.00 273.00 bracket\n"},
+        {{}, {{1, 2}, {1, 4}}, "38.00 375.00 129.00 bracket\n36.00 372.00 276.00 bracket\n"},
+        {{{1, 2}}, {}, "37.50 372.00 276.00 brace\n"},
+        {{{1, 2}}, {{1, 4}}, "38.00 375.00 129.00 bracket\n34.50 369.00 279.00 brace\n"},
+        // (The lists come sorted by top staff, then bottom staff.)  Three
+    // nesting levels: the innermost two steps in at each end.
+        {{}, {{1, 3}, {1, 4}, {2, 3}},
+         "40.00 375.00 129.00 bracket\n38.00 372.00 204.00 bracket\n"
+         "36.00 297.00 207.00 bracket\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<STAFFSET> braces = c.braces, brackets = c.brackets;
+        Score.bracelist = braces.empty() ? nullptr : braces.data();
+        Score.nbrace = (short)braces.size();
+        Score.bracklist = brackets.empty() ? nullptr : brackets.data();
+        Score.nbrack = (short)brackets.size();
+        take();
+        EXPECT_EQ(pr_brac(NO, 0.0, second_p), YES);
+        EXPECT_EQ(take(), c.text);
+    }
+    Score.bracelist = Score.bracklist = nullptr;
+    Score.nbrace = Score.nbrack = 0;
+}
+
+TEST_F(PrBrac, ShortAndTablatureStaffsAtTheEnds)
+{
+    if (brackets_written() == NO) {
+        GTEST_SKIP() << "braces and brackets are not written yet";
+    }
+    // A one-line staff counts as three lines (2 steps to its outer lines);
+    // a six-line tablature staff reaches 5 x 1.735 steps.
+    MAINLL *second_p = newMAINLLstruct(S_FEED, 0);
+    insertMAINLL(second_p, Mainlltc_p);
+    insertMAINLL(newMAINLLstruct(S_CLEFSIG, 0), Mainlltc_p);
+    staffs({5.0f, 4.0f});
+    SSV one;
+    one.context = C_STAFF;
+    one.staffno = 1;
+    one.stafflines = 1;
+    one.showclef = 1;
+    one.used[STAFFLINES] = 1;
+    asgnssv(&one);
+    SSV tab;
+    tab.context = C_STAFF;
+    tab.staffno = 2;
+    tab.stafflines = 6;
+    tab.strinfo = const_cast<STRINGINFO *>(Guitar);
+    tab.used[STAFFLINES] = 1;
+    asgnssv(&tab);
+    STAFFSET bracket{1, 2, nullptr, nullptr};
+    Score.bracklist = &bracket;
+    Score.nbrack = 1;
+    EXPECT_EQ(pr_brac(NO, 0.0, second_p), YES);
+    // Top 5 + 3/24; bottom 4 - (5 x 1.735 + 1) / 24 = 258.975 points,
+    // written 258.98 from the single-precision staff y.
+    EXPECT_EQ(take(), "36.00 369.00 258.98 bracket\n");
+    Score.bracklist = nullptr;
+    Score.nbrack = 0;
+}
+
+TEST_F(PrBrac, WithLabelsAndAtRestarts)
+{
+    if (brackets_written() == NO) {
+        GTEST_SKIP() << "braces and brackets are not written yet";
+    }
+    // First score, a label on staff 1: the bracket moves 1/36 further
+    // right of the label area, so it still stands 1/16 - 1/36 inch left of
+    // the staffs, which start at 0.5 + w + 1/16 (w = the label's width +
+    // 1/24).
+    staffs({5.0f, 4.0f});
+    staff_label(1, "Violin");
+    STAFFSET bracket{1, 2, nullptr, nullptr};
+    Score.bracklist = &bracket;
+    Score.nbrack = 1;
+    double w = textwidth("Violin") + 1.0 / 24.0;
+    EXPECT_EQ(pr_brac(NO, 0.0, feed_p), YES);
+    std::string text = take();
+    EXPECT_NE(text.find(pts(0.5 + w + 1.0 / 16.0 - (1.0 / 16.0 - 1.0 / 36.0))
+                        + " 375.00 273.00 bracket\n"),
+              std::string::npos)
+        << text;
+    // At a restart at 3 inches: from 3 + 7/144, 1/16 right: 224 points.
+    EXPECT_EQ(pr_brac(YES, 3.0, feed_p), YES);
+    EXPECT_EQ(take(), "224.00 375.00 273.00 bracket\n");
+    Score.bracklist = nullptr;
+    Score.nbrack = 0;
 }
 
 }  // namespace
