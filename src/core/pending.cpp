@@ -26,11 +26,6 @@ ATEND_INFO Atend_info;  // not built yet
 // ---- stems and beams ----
 
 // ---- PostScript output ----
-struct MAINLL;
-void print_music() {}  // not built yet
-void trailer() {}      // not built yet
-short Pagenum = 1;     // not built yet
-int Last_pagenum = 1;  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
@@ -43,8 +38,17 @@ double grids_atend(double, int, MAINLL *, MAINLL *)
     return 0.0;
 }
 
+// ---- psdoc ----
+short Do_bbox = 0;                          // not built yet
+void prep_bbox() {}                         // not built yet
+void show_bounding_boxes(MAINLL *) {}       // not built yet
+void pr_linenum(const char *, int) {}       // not built yet
+void pr_endings(MAINLL *) {}                // not built yet
+void pr_atend() {}                          // not built yet
+void user_overrides(int, USERFONT *) {}     // not built yet
+void user_symbols(int, USERFONT *) {}       // not built yet
+
 // ---- psbars ----
 void pr_ped_bar(MAINLL *, BAR *) {}                    // not built yet
 void saveped(MAINLL *, BAR *) {}                       // not built yet
 double pr_tabclef(int, double, int, int) { return 0.0; }  // not built yet
-void do_pr_brac(double, double, double, int) {}           // not built yet

@@ -33,10 +33,6 @@ struct GRPSYL;
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
-void print_music();         // not built yet
-void trailer();             // not built yet
-extern short Pagenum;       // not built yet
-extern int Last_pagenum;    // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
@@ -49,6 +45,25 @@ struct GRPSYL;
 // of their own.
 double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
                    MAINLL *gridsfeed_p);
+
+// ---- psdoc ----
+struct MAINLL;
+struct USERFONT;
+// Bit set of the debug boxes requested by QEV_BB (0: none).
+extern short Do_bbox;                                    // not built yet
+// Reads QEV_BB into Do_bbox.
+void prep_bbox();                                        // not built yet
+// The debug boxes of the page ending at mll_p.
+void show_bounding_boxes(MAINLL *mll_p);                 // not built yet
+// The input file and line of the item about to be drawn, as comments.
+void pr_linenum(const char *fname, int lineno);          // not built yet
+// Ending brackets of the score whose FEED is mll_p.
+void pr_endings(MAINLL *mll_p);                          // not built yet
+// Chord grids printed after the music.
+void pr_atend();                                         // not built yet
+// The Type 3 fonts of user symbols and overridden music characters.
+void user_overrides(int fontoff, USERFONT *ufont_p);     // not built yet
+void user_symbols(int fontoff, USERFONT *ufont_p);       // not built yet
 
 // ---- psbars ----
 struct MAINLL;
@@ -63,6 +78,3 @@ void saveped(MAINLL *mll_p, BAR *bar_p);     // not built yet
 // returns its width.  The clef drawer keeps the width it measures itself,
 // so this stub draws nothing and returns 0.
 double pr_tabclef(int staffno, double x, int really_print, int size);  // not built yet
-// One brace or bracket; the score-start drawer builds it (until it lands,
-// nothing is drawn).
-void do_pr_brac(double x, double y1, double y2, int which);  // not built yet

@@ -65,7 +65,7 @@ std::vector<std::string> shown(const std::string &text)
     return out;
 }
 
-class PrBrac : public ::testing::Test {
+class BracDraw : public ::testing::Test {
 protected:
     std::string out;
     MAINLL *feed_p = nullptr;
@@ -158,7 +158,7 @@ protected:
     }
 };
 
-TEST_F(PrBrac, StaffLabelsEndBeforeTheStaffs)
+TEST_F(BracDraw, StaffLabelsEndBeforeTheStaffs)
 {
     // Two staffs at 5 and 4 inches, a label on the first only.  The label
     // area's right end is 0.5 - 1/16 + (width + 1/24); the label starts
@@ -171,7 +171,7 @@ TEST_F(PrBrac, StaffLabelsEndBeforeTheStaffs)
     EXPECT_EQ(shown(take()), expect);
 }
 
-TEST_F(PrBrac, GroupLabelBetweenItsTwoStaffs)
+TEST_F(BracDraw, GroupLabelBetweenItsTwoStaffs)
 {
     // A brace 1-2 labelled "Piano", staff labels "R" and "L": the group
     // label is a second column, 0.1 inch further left (numlabels 2), and
@@ -194,7 +194,7 @@ TEST_F(PrBrac, GroupLabelBetweenItsTwoStaffs)
     EXPECT_EQ(shown(take()), expect);
 }
 
-TEST_F(PrBrac, LabelsOnOneStaffAreMovedApart)
+TEST_F(BracDraw, LabelsOnOneStaffAreMovedApart)
 {
     // A bracket 1-3 labelled "Winds" centres on staff 2, where the staff's
     // own label "Fl" stands too: the group label (added later, first in the
@@ -219,7 +219,7 @@ TEST_F(PrBrac, LabelsOnOneStaffAreMovedApart)
     delete[] winds;
 }
 
-TEST_F(PrBrac, TwoGroupLabelsOnOneStaffShareTheMove)
+TEST_F(BracDraw, TwoGroupLabelsOnOneStaffShareTheMove)
 {
     // Brackets 1-5 ("Outer") and 2-4 ("Inner") both centre on staff 3; the
     // inner label was placed first, so it is the last of the list and the
@@ -244,7 +244,7 @@ TEST_F(PrBrac, TwoGroupLabelsOnOneStaffShareTheMove)
     delete[] inner;
 }
 
-TEST_F(PrBrac, NoLabelsAtARestartAndNoneForHiddenRanges)
+TEST_F(BracDraw, NoLabelsAtARestartAndNoneForHiddenRanges)
 {
     staffs({5.0f, 4.0f});
     staff_label(1, "Violin");
@@ -267,7 +267,7 @@ TEST_F(PrBrac, NoLabelsAtARestartAndNoneForHiddenRanges)
     EXPECT_TRUE(shown(take()).empty());
 }
 
-TEST_F(PrBrac, BracesAndBracketsStandLeftOfTheStaffs)
+TEST_F(BracDraw, BracesAndBracketsStandLeftOfTheStaffs)
 {
     if (brackets_written() == NO) {
         GTEST_SKIP() << "braces and brackets are not written yet";
@@ -312,7 +312,7 @@ TEST_F(PrBrac, BracesAndBracketsStandLeftOfTheStaffs)
     Score.nbrace = Score.nbrack = 0;
 }
 
-TEST_F(PrBrac, ShortAndTablatureStaffsAtTheEnds)
+TEST_F(BracDraw, ShortAndTablatureStaffsAtTheEnds)
 {
     if (brackets_written() == NO) {
         GTEST_SKIP() << "braces and brackets are not written yet";
@@ -348,7 +348,7 @@ TEST_F(PrBrac, ShortAndTablatureStaffsAtTheEnds)
     Score.nbrack = 0;
 }
 
-TEST_F(PrBrac, WithLabelsAndAtRestarts)
+TEST_F(BracDraw, WithLabelsAndAtRestarts)
 {
     if (brackets_written() == NO) {
         GTEST_SKIP() << "braces and brackets are not written yet";
