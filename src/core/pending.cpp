@@ -48,6 +48,9 @@ void pr_atend() {}                          // not built yet
 void user_overrides(int, USERFONT *) {}     // not built yet
 void user_symbols(int, USERFONT *) {}       // not built yet
 
+// ---- psnotes ----
+void pr_multirest(GRPSYL *, STAFF *) {}  // not built yet
+
 // ---- psbars ----
 void pr_ped_bar(MAINLL *, BAR *) {}                    // not built yet
 void saveped(MAINLL *, BAR *) {}                       // not built yet

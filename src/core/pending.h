@@ -65,6 +65,11 @@ void pr_atend();                                         // not built yet
 void user_overrides(int fontoff, USERFONT *ufont_p);     // not built yet
 void user_symbols(int fontoff, USERFONT *ufont_p);       // not built yet
 
+// ---- psnotes ----
+struct STAFF;
+// A multirest and its number.
+void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);  // not built yet
+
 // ---- psbars ----
 struct MAINLL;
 struct BAR;
