@@ -47,3 +47,15 @@ void pr_linenum(const char *fname, int lineno);          // not built yet
 void user_overrides(int fontoff, USERFONT *ufont_p);     // not built yet
 void user_symbols(int fontoff, USERFONT *ufont_p);       // not built yet
 
+// ---- psgroups ----
+struct STUFF;
+// Tablature: the groups of one tablature voice in one measure.
+void pr_tab_groups(GRPSYL *gs_p, MAINLL *mll_p);  // not built yet
+
+// ---- psbars ----
+struct MAINLL;
+struct BAR;
+// The vertical "TAB" standing for the clef of a tablature staff at x;
+// returns its width.  The clef drawer keeps the width it measures itself,
+// so this stub draws nothing and returns 0.
+double pr_tabclef(int staffno, double x, int really_print, int size);  // not built yet
