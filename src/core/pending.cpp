@@ -47,3 +47,13 @@ void pr_endings(MAINLL *) {}                // not built yet
 void pr_atend() {}                          // not built yet
 void user_overrides(int, USERFONT *) {}     // not built yet
 void user_symbols(int, USERFONT *) {}       // not built yet
+
+// ---- psnotes ----
+void pr_multirest(GRPSYL *, STAFF *) {}  // not built yet
+// ---- psgroups ----
+#include "core/errors.h"
+void pr_extender(int, double, double, double, int, int) {}  // not built yet
+void pr_tab_groups(GRPSYL *, MAINLL *) { debug(512, "pr_tab_groups: tablature not drawn yet"); }  // not built yet
+void extend(STUFF *) {}                        // not built yet
+void pr_cresc(STUFF *) {}                      // not built yet
+void pr_ped_char(STUFF *, int) {}              // not built yet

@@ -64,3 +64,19 @@ void pr_atend();                                         // not built yet
 // The Type 3 fonts of user symbols and overridden music characters.
 void user_overrides(int fontoff, USERFONT *ufont_p);     // not built yet
 void user_symbols(int fontoff, USERFONT *ufont_p);       // not built yet
+
+// ---- psnotes ----
+struct STAFF;
+// A multirest and its number.
+void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);  // not built yet
+// ---- psgroups ----
+struct STUFF;
+// A lyric extender: dashes ('-') or an underscore line ('_') from west to
+// east at y, in the font and size of the extender character.
+void pr_extender(int kind, double west, double east, double y, int font, int size);  // not built yet
+// Tablature: the groups of one tablature voice in one measure.
+void pr_tab_groups(GRPSYL *gs_p, MAINLL *mll_p);  // not built yet
+// A stuff's extender line; a hairpin; one pedal mark.
+void extend(STUFF *stuff_p);                // not built yet
+void pr_cresc(STUFF *stuff_p);              // not built yet
+void pr_ped_char(STUFF *stuff_p, int staffno);  // not built yet
