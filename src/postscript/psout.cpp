@@ -1,7 +1,9 @@
 // The output writer: one gate (Printflag), one stream, one error state.
 #include "postscript/psout.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -142,17 +144,19 @@ bool fixed_format(const char *fmt, int *width_p, int *prec_p)
 // (the caller then uses snprintf).
 std::size_t format_fixed(char *buf, double value, int width, int prec)
 {
-    bool negative = std::signbit(value);
-    double mag = std::fabs(value);
-    if (!(mag < 9007199254740992.0)) {  // 2^53
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    bool negative = (bits >> 63) != 0;
+    int field = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
+    int shift = 1074;  // value = mant / 2^shift
+    if (field != 0) {
+        mant |= std::uint64_t{1} << 52;
+        shift = 1075 - field;
+    }
+    if (shift < 0) {  // 2^53 or more
         return 0;
     }
-    int exp = 0;
-    double frac = std::frexp(mag, &exp);  // mag = frac * 2^exp, frac in [0.5, 1)
-    // mag = mant * 2^(exp - 53) with mant an integer below 2^53.
-    auto mant = static_cast<unsigned long long>(std::ldexp(frac, 53));
-    int shift = 53 - exp;  // mag = mant / 2^shift; shift > 0 here
-    unsigned long long pow10 = 1;
+    std::uint64_t pow10 = 1;
     for (int i = 0; i < prec; i++) {
         pow10 *= 10;
     }
@@ -169,13 +173,19 @@ std::size_t format_fixed(char *buf, double value, int width, int prec)
             q++;
         }
     }
-    // q is below 2^53 * 10^9 < 10^25: the digits, last first.
+    // The digits, last first; q is below 2^53 * 10^9 < 10^25, and nearly
+    // always fits 64 bits, where division is cheap.
     char digits[48];
     int n = 0;
-    do {
+    while (q > UINT64_MAX) {
         digits[n++] = static_cast<char>('0' + static_cast<int>(q % 10));
         q /= 10;
-    } while (q != 0);
+    }
+    auto q64 = static_cast<std::uint64_t>(q);
+    do {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(q64 % 10));
+        q64 /= 10;
+    } while (q64 != 0);
     while (n < prec + 1) {
         digits[n++] = '0';
     }
