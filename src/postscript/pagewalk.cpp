@@ -104,7 +104,9 @@ void pr_staff_record(MAINLL *mll_p)
 {
     STAFF *staff_p = mll_p->u.staff_p;
     if (Printflag == YES) {
-        ps_printf("%% staff %d\n", staff_p->staffno);
+        ps_puts("% staff ");
+        ps_decimal(staff_p->staffno);
+        ps_write("\n", 1);
     }
     outop(PSOP_SAVE);
     set_staffscale(staff_p->staffno);
@@ -126,7 +128,9 @@ void print_music()
 
     for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
         if (Printflag == YES) {
-            ps_printf("%%  %s\n", stype_name(mll_p->str));
+            ps_puts("%  ");
+            ps_puts(stype_name(mll_p->str));
+            ps_write("\n", 1);
         }
         if (mll_p->str != S_STAFF && mll_p->inputlineno > 0) {
             pr_linenum(mll_p->inputfile, mll_p->inputlineno);
