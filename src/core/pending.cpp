@@ -52,3 +52,18 @@ double grids_atend(double, int, MAINLL *, MAINLL *)
     debug(16, "grids_atend: chord grids at the end are not placed");
     return 0.0;
 }
+
+// ---- psextra ----
+// not built yet
+int gets_roll(GRPSYL *, STAFF *, int)
+{
+    return 0;
+}
+// not built yet
+void print_roll(GRPSYL *) {}
+// not built yet
+void pr_multirest(GRPSYL *, STAFF *) {}
+// not built yet
+void pr_slashes(GRPSYL *, double, double, int, double, double) {}
+// not built yet
+void pr_withlist(GRPSYL *) {}

@@ -53,3 +53,17 @@ void set_csb_stems();
 // of their own.
 double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
                    MAINLL *gridsfeed_p);
+
+// ---- psextra ----
+struct GRPSYL;
+struct STAFF;
+// not built yet (rolls, built with the staff drawer): 1 when the group draws a roll.
+int gets_roll(GRPSYL *gs_p, STAFF *staff_p, int other_is_v1);
+// not built yet (rolls): the roll that starts at the group.
+void print_roll(GRPSYL *gs_p);
+// not built yet (multirests, hairpins and extenders): the multirest of a staff.
+void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);
+// not built yet (stems, flags, slashes and with items): slashes through a stem.
+void pr_slashes(GRPSYL *gs_p, double x, double y, int dir, double offset, double slant);
+// not built yet (stems, flags, slashes and with items): the group's with list.
+void pr_withlist(GRPSYL *gs_p);
