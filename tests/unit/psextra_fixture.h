@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/parmstate.h"
+#include "core/ssv.h"
 #include "core/staffscale.h"
 #include "postscript/emit.h"
 #include "postscript/lines.h"
