@@ -268,8 +268,10 @@ void pr_b_arrow(GRPSYL *gs_p, MAINLL *mll_p, double height_above)
         draw_line(x0, y0, gs_p->c[AX], y0);
         outop(PSOP_GSAVE);
         do_rotate(90);
-        // In the turned system the page point (x, y) is (y, -x).
-        pr_muschar(gs_p->c[AN] - ydelta, -gs_p->c[AX], wedge, 12, FONT_MUSIC0);
+        // In the turned system the page point (x, y) is (y, -x).  The
+        // arrowhead is centred on the line it ends, not on the bend's tip
+        // above it, so it does not float half its height over the line.
+        pr_muschar(y0, -gs_p->c[AX], wedge, 12, FONT_MUSIC0);
         outop(PSOP_GRESTORE);
         Last_x_arrow[s] = gs_p->c[AX];
         Last_y_arrow[s] = y0;

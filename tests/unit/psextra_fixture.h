@@ -80,6 +80,12 @@ protected:
             }
             pclose(p);
         }
+        if (const char *ps = std::getenv("QEV_TEST_PS")) {
+            if (FILE *f = std::fopen(ps, "w")) {
+                std::fwrite(doc.data(), 1, doc.size(), f);
+                std::fclose(f);
+            }
+        }
         if (const char *png = std::getenv("QEV_TEST_PNG")) {
             std::string r = std::string("gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r144 "
                                         "-sOutputFile=") + png + " " + path + " >/dev/null 2>&1";
