@@ -180,4 +180,35 @@ TEST_F(DebugBox, PageWalkStopsAtPageFeed)
     }
 }
 
+// The first page of a walk boxes its header and footer of the page's side
+// and the feed's top and bottom blocks of that side.
+TEST_F(DebugBox, BlocksOfTheFirstPage)
+{
+    MAINLL *m_p = new MAINLL{};
+    m_p->str = S_FEED;
+    m_p->u.feed_p = new FEED{};
+    BLOCKHEAD top_r, bot_r, top_l;
+    top_r.c[AN] = 10.0f;
+    bot_r.c[AN] = 1.0f;
+    top_l.c[AN] = 5.0f;
+    m_p->u.feed_p->top_r = &top_r;
+    m_p->u.feed_p->bot_r = &bot_r;
+    m_p->u.feed_p->top_l = &top_l;
+    Rightheader.c[AN] = 10.5f;
+    Feednumber = 1;
+    Curr_pageside = 2;
+    Do_bbox = 16;
+    MAINLL *after_p = new MAINLL{};
+    after_p->str = S_BAR;
+    after_p->u.bar_p = new BAR{};
+    after_p->prev = m_p;
+    m_p->next = after_p;
+    show_bounding_boxes(after_p);
+    // Right header, right footer, top_r, bot_r: four boxes; top_l none.
+    EXPECT_EQ(count_of(out, "0.0 0.80 0.50 setrgbcolor"), 4) << out;
+    EXPECT_NE(out.find("720.00 lineto"), std::string::npos) << out;   // top_r's north
+    EXPECT_EQ(out.find("360.00 lineto"), std::string::npos) << out;   // not top_l's
+    Rightheader.c[AN] = 0.0f;
+}
+
 } // namespace
