@@ -17,6 +17,7 @@
 #include "core/mainll.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/outfile.h"
 #include "core/pagesel.h"
 #include "core/pending.h"
 #include "core/place.h"
@@ -47,6 +48,8 @@
 #include "music/tab2tabnote.h"
 #include "music/tie.h"
 #include "music/transpose.h"
+#include "postscript/document.h"
+#include "postscript/pagewalk.h"
 #include "hlayout/setnotes.h"
 #include "vlayout/absvert.h"
 #include "vlayout/blockheights.h"
@@ -565,7 +568,7 @@ void qev_main(int argc, char **argv)
         Outfilename = derive_file_name(".ps");
     }
     if (Outfilename[0] != '\0') {
-        reopen_on(Outfilename, stdout);
+        open_output_file(Outfilename);
     }
     prune_page_range(firstpage);
     do {
@@ -580,5 +583,7 @@ void qev_main(int argc, char **argv)
         }
     } while (Page_range != nullptr);
     trailer();
-    qev_exit(0);
+    finish_output_file();
+    // Errors found while laying out and printing count too.
+    error_exit();
 }

@@ -19,7 +19,7 @@ extern int Num_args;             // argument count, kept for yywrap
 extern const char Read_mode[];   // mode of every input file: "rb"
 
 // The whole run: every pass in order; ends the process with the run's
-// status (0 after writing PostScript or MIDI).
+// status: the number of errors reported (at most 127), 0 for none.
 [[noreturn]] void qev_main(int argc, char **argv);
 // End of the current input: 0 when more input follows (a popped level or
 // the next command-line file), 1 when all input is used up.

@@ -17,6 +17,8 @@
 
 int Pglist_type = PG_ALL;
 PAGE_RANGE *Page_range = nullptr;
+short Pagenum = 1;
+int Last_pagenum = 1;
 short Staff_vis[41];
 short Voice_vis[41][4];
 

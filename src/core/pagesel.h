@@ -16,6 +16,12 @@ struct PAGE_RANGE {
 
 extern int Pglist_type;
 extern PAGE_RANGE *Page_range;
+// Number of the page being printed: the driver sets it to the first page's
+// number before every print walk, and each new page adds one.  The page
+// number escapes of strings print it.
+extern short Pagenum;
+// Number of the last page of the piece (prune_page_range counts it).
+extern int Last_pagenum;
 extern short Staff_vis[41];     // [staff 1..40]: 1 when selected by -s
 extern short Voice_vis[41][4];  // [staff 1..40][voice 1..3]
 

@@ -26,32 +26,21 @@ ATEND_INFO Atend_info;  // not built yet
 // ---- stems and beams ----
 
 // ---- PostScript output ----
-struct MAINLL;
-void print_music() {}  // not built yet
-void trailer() {}      // not built yet
-short Pagenum = 1;     // not built yet
-int Last_pagenum = 1;  // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
 
 // ---- pages ----
 // not built yet
-void proc_css()
-{
-    debug(16, "proc_css: cross-staff stems are left as the staff-relative pass made them");
-}
-// not built yet
-void set_csb_stems()
-{
-    debug(16, "set_csb_stems: beams across staffs are not placed");
-}
-// not built yet
 double grids_atend(double, int, MAINLL *, MAINLL *)
 {
     debug(16, "grids_atend: chord grids at the end are not placed");
     return 0.0;
 }
+
+// ---- psdoc ----
+void pr_endings(MAINLL *) {}                // not built yet
+void pr_atend() {}                          // not built yet
 
 // ---- psextra ----
 // not built yet

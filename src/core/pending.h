@@ -33,10 +33,6 @@ struct GRPSYL;
 // Stem length in steps that the group's stem needs.
 
 // ---- PostScript output ----
-void print_music();         // not built yet
-void trailer();             // not built yet
-extern short Pagenum;       // not built yet
-extern int Last_pagenum;    // not built yet
 
 
 // ---- grammar: families whose services are not built yet ----
@@ -44,15 +40,18 @@ struct GRPSYL;
 
 
 // ---- pages ----
-// not built yet: cross-staff stems redone on page coordinates.
-void proc_css();
-// not built yet: beams between two staffs placed on page coordinates.
-void set_csb_stems();
 // not built yet: lays out the chord grids printed at the end of the piece;
 // the height they take on the last page of music, 0 when they go on pages
 // of their own.
 double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
                    MAINLL *gridsfeed_p);
+
+// ---- psdoc ----
+struct MAINLL;
+// Ending brackets of the score whose FEED is mll_p.
+void pr_endings(MAINLL *mll_p);                          // not built yet
+// Chord grids printed after the music.
+void pr_atend();                                         // not built yet
 
 // ---- psextra ----
 struct GRPSYL;

@@ -128,6 +128,9 @@ void reset_linenum()
 
 void prep_bbox()
 {
+    // Every walk starts the input positions afresh, so a page comes out
+    // the same whichever walk writes it.
+    Last_fname.clear();
     const char *value = std::getenv("QEV_BB");
     if (value == nullptr) {
         return;

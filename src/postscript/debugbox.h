@@ -15,7 +15,8 @@ extern short Do_bbox;
 // Writes the input position of the item about to be drawn: the file only
 // when it differs from the last one written.
 void pr_linenum(const char *fname, int lineno);
-// Reads QEV_BB into Do_bbox; at the start of every walk.
+// At the start of every walk: reads QEV_BB into Do_bbox and forgets the
+// last file name written, so the walk's first position names its file.
 void prep_bbox();
 // One box of the class `bit` around the absolute coordinates c.
 void show_coord(const float *c, int bit);

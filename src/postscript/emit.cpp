@@ -11,7 +11,7 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/margins.h"
-#include "core/pending.h"
+#include "core/pagesel.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"

@@ -14,6 +14,9 @@ extern int Pagesprinted;
 extern int Curr_pageside;
 // The staff record drawn last.
 extern STAFF *Last_staff;
+// The coordinates of the FEED of the score being drawn (its x, y and right
+// edge), for the bar and clef drawers; set at every score start.
+extern float *Score_location_p;
 // Absolute y of the middle line of each staff of the score being drawn,
 // by staff number; 0 for staffs not present.
 extern float Staffs_y[MAXSTAFFS + 1];

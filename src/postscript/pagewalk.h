@@ -20,3 +20,6 @@ void pr_print(PRINTDATA *list_p);
 int expr_has_invis(EXPR *expr_p);
 // Records the staffs' y for the score that starts at mll.
 void set_staff_y(MAINLL *mll_p);
+// Shows a sheet whose first panel was written but whose second never came
+// (the page list ended there); for the trailer.
+void finish_last_sheet();

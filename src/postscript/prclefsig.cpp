@@ -14,6 +14,7 @@
 #include "core/ssvahead.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
+#include "postscript/pagestate.h"
 #include "text/fonts.h"
 #include "text/measure.h"
 
@@ -41,11 +42,11 @@ constexpr int Alt_sharps_pattern[7] = {-1, 3, 0, 4, 1, 5, 2};
 constexpr int Alt_flats_pattern[7] = {4, 0, 3, -1, 2, -2, 1};
 constexpr int Alt2_sharps_pattern[7] = {0, 4, 1, -2, 2, -1, -4};
 
-// The page walk has not started any score yet: no staff has a place on a
-// page, so nothing can be drawn.  Drawing arrives with the page walk.
+// The page walk has started a score: its staffs have their place on the
+// page, so clefs, keys and times can be drawn.
 bool score_started()
 {
-    return false;
+    return Score_location_p != nullptr;
 }
 
 // An internal string of one font and size holding `text`.

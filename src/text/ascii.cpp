@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/defines.h"
-#include "core/pending.h"
+#include "core/pagesel.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
 #include "text/istring.h"

@@ -8,7 +8,7 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
-#include "core/pending.h"
+#include "core/pagesel.h"
 #include "core/ssv.h"
 #include "text/fonts.h"
 #include "text/istring.h"

@@ -19,6 +19,8 @@
 #include "hlayout/ssvsnap.h"
 #include "music/bar.h"
 #include "postscript/layoutqry.h"
+#include "vlayout/crossstaff.h"
+#include "vlayout/csbeam.h"
 #include "vlayout/posscores.h"
 
 namespace {

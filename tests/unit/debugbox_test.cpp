@@ -51,6 +51,12 @@ TEST_F(DebugBox, InputPositions)
     Printflag = YES;
     pr_linenum("c.qev", 2);
     EXPECT_EQ(out, "2 linenum\n");
+
+    // A new walk names its file again.
+    out.clear();
+    prep_bbox();
+    pr_linenum("c.qev", 5);
+    EXPECT_EQ(out, "(c.qev) inputfile\n5 linenum\n");
 }
 
 TEST_F(DebugBox, RequestLetters)

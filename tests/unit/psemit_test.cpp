@@ -14,6 +14,7 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
+#include "core/pagesel.h"
 #include "core/parmstate.h"
 #include "core/pending.h"
 #include "core/sizes.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/defines.h"
-#include "core/pending.h"
+#include "core/pagesel.h"
 #include "text/ascii.h"
 #include "text/charnames.h"
 #include "text/fonts.h"
