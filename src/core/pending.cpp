@@ -42,6 +42,9 @@ double grids_atend(double, int, MAINLL *, MAINLL *)
 void pr_endings(MAINLL *) {}                // not built yet
 void pr_atend() {}                          // not built yet
 
+// ---- psnotes ----
+void pr_multirest(GRPSYL *, STAFF *) {}  // not built yet
+
 // ---- psextra ----
 // not built yet
 int gets_roll(GRPSYL *, STAFF *, int)
@@ -50,8 +53,6 @@ int gets_roll(GRPSYL *, STAFF *, int)
 }
 // not built yet
 void print_roll(GRPSYL *) {}
-// not built yet
-void pr_multirest(GRPSYL *, STAFF *) {}
 // not built yet
 void pr_slashes(GRPSYL *, double, double, int, double, double) {}
 // not built yet

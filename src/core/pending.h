@@ -53,6 +53,11 @@ void pr_endings(MAINLL *mll_p);                          // not built yet
 // Chord grids printed after the music.
 void pr_atend();                                         // not built yet
 
+// ---- psnotes ----
+struct STAFF;
+// A multirest and its number.
+void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);  // not built yet
+
 // ---- psextra ----
 struct GRPSYL;
 struct STAFF;
@@ -60,8 +65,6 @@ struct STAFF;
 int gets_roll(GRPSYL *gs_p, STAFF *staff_p, int other_is_v1);
 // not built yet (rolls): the roll that starts at the group.
 void print_roll(GRPSYL *gs_p);
-// not built yet (multirests, hairpins and extenders): the multirest of a staff.
-void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);
 // not built yet (stems, flags, slashes and with items): slashes through a stem.
 void pr_slashes(GRPSYL *gs_p, double x, double y, int dir, double offset, double slant);
 // not built yet (stems, flags, slashes and with items): the group's with list.
