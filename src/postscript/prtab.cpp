@@ -194,6 +194,11 @@ void pr_b_arrow(GRPSYL *gs_p, MAINLL *mll_p, double height_above)
     if (ref < 0) {
         pfatal("pr_b_arrow couldn't find note with bend");
     }
+    for (int n = 0; n < gs_p->nnotes; n++) {
+        if (gs_p->notelist[n].c == nullptr) {
+            pfatal("tablature note without coordinates");
+        }
+    }
     const int uwedge = music_char("uwedge");
     const int wedge = music_char("wedge");
     NOTE &refnote = gs_p->notelist[ref];
