@@ -44,16 +44,9 @@ void pr_atend() {}                          // not built yet
 
 // ---- psnotes ----
 void pr_multirest(GRPSYL *, STAFF *) {}  // not built yet
-
-// ---- psextra ----
-// not built yet
-int gets_roll(GRPSYL *, STAFF *, int)
-{
-    return 0;
-}
-// not built yet
-void print_roll(GRPSYL *) {}
-// not built yet
-void pr_slashes(GRPSYL *, double, double, int, double, double) {}
-// not built yet
-void pr_withlist(GRPSYL *) {}
+// ---- psgroups ----
+#include "core/errors.h"
+void pr_extender(int, double, double, double, int, int) {}  // not built yet
+void extend(STUFF *) {}                        // not built yet
+void pr_cresc(STUFF *) {}                      // not built yet
+void pr_ped_char(STUFF *, int) {}              // not built yet

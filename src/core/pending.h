@@ -57,15 +57,12 @@ void pr_atend();                                         // not built yet
 struct STAFF;
 // A multirest and its number.
 void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);  // not built yet
-
-// ---- psextra ----
-struct GRPSYL;
-struct STAFF;
-// not built yet (rolls, built with the staff drawer): 1 when the group draws a roll.
-int gets_roll(GRPSYL *gs_p, STAFF *staff_p, int other_is_v1);
-// not built yet (rolls): the roll that starts at the group.
-void print_roll(GRPSYL *gs_p);
-// not built yet (stems, flags, slashes and with items): slashes through a stem.
-void pr_slashes(GRPSYL *gs_p, double x, double y, int dir, double offset, double slant);
-// not built yet (stems, flags, slashes and with items): the group's with list.
-void pr_withlist(GRPSYL *gs_p);
+// ---- psgroups ----
+struct STUFF;
+// A lyric extender: dashes ('-') or an underscore line ('_') from west to
+// east at y, in the font and size of the extender character.
+void pr_extender(int kind, double west, double east, double y, int font, int size);  // not built yet
+// A stuff's extender line; a hairpin; one pedal mark.
+void extend(STUFF *stuff_p);                // not built yet
+void pr_cresc(STUFF *stuff_p);              // not built yet
+void pr_ped_char(STUFF *stuff_p, int staffno);  // not built yet

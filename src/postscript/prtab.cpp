@@ -23,6 +23,7 @@
 #include "postscript/pagestate.h"
 #include "postscript/prcurve.h"
 #include "postscript/prnotes.h"
+#include "postscript/prroll.h"
 #include "postscript/prstems.h"
 #include "postscript/prstring.h"
 #include "text/charnames.h"
