@@ -66,3 +66,17 @@ void pr_extender(int kind, double west, double east, double y, int font, int siz
 void extend(STUFF *stuff_p);                // not built yet
 void pr_cresc(STUFF *stuff_p);              // not built yet
 void pr_ped_char(STUFF *stuff_p, int staffno);  // not built yet
+
+// ---- psbars ----
+struct MAINLL;
+struct BAR;
+// Pedal marks at a bar line: extends the pedal lines pending on each staff
+// to the bar, then saves or restores the pedal state at endings.
+void pr_ped_bar(MAINLL *mll_p, BAR *bar_p);  // not built yet
+// Saves or restores the pedal state at a bar that begins or ends an
+// ending; also given a CLEFSIG's pseudo bar at the start of a score.
+void saveped(MAINLL *mll_p, BAR *bar_p);     // not built yet
+// The vertical "TAB" standing for the clef of a tablature staff at x;
+// returns its width.  The clef drawer keeps the width it measures itself,
+// so this stub draws nothing and returns 0.
+double pr_tabclef(int staffno, double x, int really_print, int size);  // not built yet

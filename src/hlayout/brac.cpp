@@ -150,6 +150,8 @@ double dflt_label_width(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
     return strwidth(s.c_str());
 }
 
+}  // namespace
+
 double width_of_labels(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
 {
     double least = 0.0;
@@ -169,8 +171,6 @@ double width_of_labels(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
     }
     return -least;
 }
-
-}  // namespace
 
 MAINLL *find_prev_feed_mll_p(MAINLL *mll_p)
 {
