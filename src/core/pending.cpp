@@ -54,4 +54,3 @@ void pr_ped_char(STUFF *, int) {}              // not built yet
 // ---- psbars ----
 void pr_ped_bar(MAINLL *, BAR *) {}                    // not built yet
 void saveped(MAINLL *, BAR *) {}                       // not built yet
-double pr_tabclef(int, double, int, int) { return 0.0; }  // not built yet

@@ -76,7 +76,3 @@ void pr_ped_bar(MAINLL *mll_p, BAR *bar_p);  // not built yet
 // Saves or restores the pedal state at a bar that begins or ends an
 // ending; also given a CLEFSIG's pseudo bar at the start of a score.
 void saveped(MAINLL *mll_p, BAR *bar_p);     // not built yet
-// The vertical "TAB" standing for the clef of a tablature staff at x;
-// returns its width.  The clef drawer keeps the width it measures itself,
-// so this stub draws nothing and returns 0.
-double pr_tabclef(int staffno, double x, int really_print, int size);  // not built yet

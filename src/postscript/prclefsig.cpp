@@ -24,6 +24,7 @@
 #include "postscript/pagestate.h"
 #include "postscript/prbar.h"
 #include "postscript/prstring.h"
+#include "postscript/prtab.h"
 #include "text/fonts.h"
 #include "text/measure.h"
 
