@@ -21,7 +21,6 @@
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
 
@@ -31,26 +30,3 @@ ATEND_INFO Atend_info;  // not built yet
 // ---- grammar: families whose services are not built yet ----
 
 // ---- pages ----
-// not built yet
-double grids_atend(double, int, MAINLL *, MAINLL *)
-{
-    debug(16, "grids_atend: chord grids at the end are not placed");
-    return 0.0;
-}
-
-// ---- psdoc ----
-void pr_endings(MAINLL *) {}                // not built yet
-void pr_atend() {}                          // not built yet
-
-// ---- psnotes ----
-void pr_multirest(GRPSYL *, STAFF *) {}  // not built yet
-// ---- psgroups ----
-#include "core/errors.h"
-void pr_extender(int, double, double, double, int, int) {}  // not built yet
-void extend(STUFF *) {}                        // not built yet
-void pr_cresc(STUFF *) {}                      // not built yet
-void pr_ped_char(STUFF *, int) {}              // not built yet
-
-// ---- psbars ----
-void pr_ped_bar(MAINLL *, BAR *) {}                    // not built yet
-void saveped(MAINLL *, BAR *) {}                       // not built yet

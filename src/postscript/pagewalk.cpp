@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/atend.h"
 #include "core/defines.h"
 #include "core/dump.h"
 #include "core/errors.h"
@@ -22,7 +23,9 @@
 #include "postscript/lines.h"
 #include "postscript/pagestate.h"
 #include "postscript/prbar.h"
+#include "postscript/pratend.h"
 #include "postscript/prclefsig.h"
+#include "postscript/prendped.h"
 #include "postscript/prfeed.h"
 #include "postscript/prstaff.h"
 #include "postscript/prstring.h"

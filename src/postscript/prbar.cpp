@@ -17,6 +17,7 @@
 #include "postscript/lines.h"
 #include "postscript/muschar.h"
 #include "postscript/pagestate.h"
+#include "postscript/prendped.h"
 #include "postscript/prstring.h"
 #include "text/fonts.h"
 #include "text/measure.h"

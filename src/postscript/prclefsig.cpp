@@ -22,6 +22,7 @@
 #include "postscript/lines.h"
 #include "postscript/muschar.h"
 #include "postscript/pagestate.h"
+#include "postscript/prendped.h"
 #include "postscript/prbar.h"
 #include "postscript/prstring.h"
 #include "postscript/prtab.h"

@@ -32,6 +32,8 @@
 #include "postscript/prbeams.h"
 #include "postscript/prclefsig.h"
 #include "postscript/prcurve.h"
+#include "postscript/prendped.h"
+#include "postscript/prmisc.h"
 #include "postscript/prnotes.h"
 #include "postscript/prroll.h"
 #include "postscript/prstems.h"
