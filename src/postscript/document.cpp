@@ -19,6 +19,7 @@
 #include "postscript/pagewalk.h"
 #include "postscript/prolog.h"
 #include "postscript/psout.h"
+#include "postscript/usersymfont.h"
 #include "text/fonts.h"
 #include "text/usersym.h"
 

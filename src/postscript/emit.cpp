@@ -4,6 +4,8 @@
 #include "postscript/emit.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/defines.h"
@@ -125,7 +127,39 @@ void outop(int code)
 
 void prfontname(int font)
 {
-    ps_printf("/%s ", Fontinfo[font_index(font)].psname);
+    const char *name = Fontinfo[font_index(font)].psname;
+    if (name == nullptr) {
+        name = "";
+    }
+    // A name from a user's font file may hold blanks or characters that
+    // end a PostScript name; such a name is made from a string instead.
+    bool plain = *name != '\0';
+    for (const char *p = name; *p != '\0'; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= ' ' || c >= 127 || std::strchr("()<>[]{}/%", c) != nullptr) {
+            plain = false;
+        }
+    }
+    if (plain) {
+        ps_printf("/%s ", name);
+        return;
+    }
+    std::string quoted = "(";
+    for (const char *p = name; *p != '\0'; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '(' || c == ')' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < ' ' || c >= 127) {
+            char oct[8];
+            std::snprintf(oct, sizeof oct, "\\%03o", c);
+            quoted += oct;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    quoted += ") cvn ";
+    ps_write(quoted.data(), quoted.size());
 }
 
 void pr_font(int font, int size)

@@ -17,6 +17,7 @@
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"
+#include "postscript/debugbox.h"
 #include "postscript/document.h"
 #include "postscript/emit.h"
 #include "postscript/lines.h"

@@ -25,6 +25,7 @@
 #include "postscript/prendped.h"
 #include "postscript/prbar.h"
 #include "postscript/prstring.h"
+#include "postscript/prtab.h"
 #include "text/fonts.h"
 #include "text/measure.h"
 
