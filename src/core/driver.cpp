@@ -19,7 +19,6 @@
 #include "core/options.h"
 #include "core/outfile.h"
 #include "core/pagesel.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/rational.h"
 #include "core/ssv.h"

@@ -4,7 +4,6 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
 

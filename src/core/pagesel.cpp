@@ -13,7 +13,6 @@
 #include "core/mainll.h"
 #include "core/options.h"
 #include "core/atend.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 
 int Pglist_type = PG_ALL;

@@ -6,7 +6,6 @@
 
 #include "core/errors.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/rangecheck.h"
 #include "core/ssv.h"

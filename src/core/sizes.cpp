@@ -12,7 +12,6 @@
 #include "core/mainll.h"
 #include "core/numutil.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/stems.h"

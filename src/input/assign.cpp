@@ -11,7 +11,6 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/range.h"
 #include "core/rangecheck.h"

@@ -34,7 +34,6 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/range.h"
 #include "core/rangecheck.h"

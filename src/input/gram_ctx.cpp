@@ -7,7 +7,6 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/range.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"

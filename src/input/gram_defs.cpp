@@ -6,7 +6,6 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "input/check.h"
 #include "input/lex.h"

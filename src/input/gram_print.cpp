@@ -10,7 +10,6 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/numutil.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"

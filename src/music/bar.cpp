@@ -17,7 +17,6 @@
 #include "core/mainll.h"
 #include "core/nav.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/range.h"
 #include "core/rangecheck.h"

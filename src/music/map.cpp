@@ -13,7 +13,6 @@
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/range.h"
 #include "core/rangecheck.h"

@@ -13,7 +13,6 @@
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/range.h"
 #include "core/ssv.h"

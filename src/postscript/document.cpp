@@ -10,13 +10,13 @@
 #include "core/mainll.h"
 #include "core/margins.h"
 #include "core/options.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "postscript/emit.h"
 #include "postscript/pagestate.h"
 #include "postscript/pagewalk.h"
+#include "postscript/prtab.h"
 #include "postscript/prolog.h"
 #include "postscript/psout.h"
 #include "postscript/usersymfont.h"
@@ -167,6 +167,9 @@ void page1setup()
     Feednumber = 0;
     Score_location_p = nullptr;
     Last_staff = nullptr;
+    // Which tablature staffs have printed their TAB clef is walk state too:
+    // a page printed again by a later walk gets its clef again.
+    reset_tab_printing();
     for (float &y : Staffs_y) {
         y = 0.0f;
     }

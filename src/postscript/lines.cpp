@@ -10,7 +10,6 @@
 #include "core/mainll.h"
 #include "core/margins.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/sizes.h"
 #include "core/staffscale.h"
 #include "postscript/emit.h"

@@ -12,7 +12,6 @@
 #include "core/mainll.h"
 #include "core/margins.h"
 #include "core/pagesel.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"

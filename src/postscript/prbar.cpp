@@ -8,7 +8,6 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/margins.h"
-#include "core/pending.h"
 #include "core/range.h"
 #include "core/sizes.h"
 #include "core/ssv.h"

@@ -15,7 +15,6 @@
 #include "core/ssvahead.h"
 #include "core/ssv.h"
 #include "core/margins.h"
-#include "core/pending.h"
 #include "core/range.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"

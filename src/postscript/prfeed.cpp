@@ -13,7 +13,6 @@
 #include "core/mainll.h"
 #include "core/margins.h"
 #include "core/numutil.h"
-#include "core/pending.h"
 #include "core/range.h"
 #include "core/sizes.h"
 #include "core/ssv.h"

@@ -10,7 +10,6 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/margins.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/symtbl.h"

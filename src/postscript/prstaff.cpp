@@ -16,7 +16,6 @@
 #include "core/mainll.h"
 #include "core/nav.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/range.h"
 #include "core/sizes.h"
 #include "core/ssv.h"

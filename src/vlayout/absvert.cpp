@@ -11,7 +11,6 @@
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "core/sizes.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"

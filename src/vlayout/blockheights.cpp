@@ -10,7 +10,6 @@
 #include "core/mainll.h"
 #include "core/margins.h"
 #include "core/place.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"
 #include "text/fonts.h"

@@ -16,7 +16,6 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/margins.h"
-#include "core/pending.h"
 #include "core/sizes.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"

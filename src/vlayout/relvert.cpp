@@ -12,7 +12,6 @@
 #include "core/errors.h"
 #include "core/groups.h"
 #include "core/mainll.h"
-#include "core/pending.h"
 #include "core/range.h"
 #include "core/rectab.h"
 #include "core/sizes.h"

@@ -12,7 +12,6 @@
 #include "core/mainll.h"
 #include "core/margins.h"
 #include "core/atend.h"
-#include "core/pending.h"
 #include "core/sizes.h"
 #include "core/spacetest.h"
 #include "core/ssv.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"

@@ -15,7 +15,6 @@
 #include "core/options.h"
 #include "core/pagesel.h"
 #include "core/atend.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"

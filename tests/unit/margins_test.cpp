@@ -8,7 +8,6 @@
 #include "core/defines.h"
 #include "core/mainll.h"
 #include "core/margins.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
 #include "core/symtbl.h"

@@ -16,7 +16,6 @@
 #include "core/mainll.h"
 #include "core/pagesel.h"
 #include "core/parmstate.h"
-#include "core/pending.h"
 #include "core/ssv.h"
 #include "core/staffscale.h"
 #include "core/stuff.h"

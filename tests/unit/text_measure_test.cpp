@@ -7,7 +7,6 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/pagesel.h"
-#include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
 #include "input/lex.h"
