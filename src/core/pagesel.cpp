@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/mainll.h"
 #include "core/options.h"
+#include "core/atend.h"
 #include "core/pending.h"
 #include "core/ssv.h"
 
@@ -243,14 +244,20 @@ void prune_page_range(int firstpage)
     }
 
     if (Atend_info.separate_page && Atend_info.grids_used > 0) {
-        int page = Last_pagenum + 1;
+        // The FEED that begins the first page of grids is a page feed and
+        // counted above; only the pages of grids after it are added.
+        int page = Last_pagenum;
         int side = (page % 2 == firstpage % 2) ? Firstpageside : 3 - Firstpageside;
-        for (int placed = 0; placed < Atend_info.grids_used; ) {
-            Last_pagenum++;
+        int placed = 0;
+        for (;;) {
             int rows = side == 1 ? Atend_info.rows_per_leftpage : Atend_info.rows_per_rightpage;
             int per_page = Atend_info.grids_per_row * rows;
             // A page always holds at least one grid, so the count ends.
             placed += per_page > 0 ? per_page : 1;
+            if (placed >= Atend_info.grids_used) {
+                break;
+            }
+            Last_pagenum++;
             side = 3 - side;
         }
     }

@@ -21,7 +21,6 @@
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-ATEND_INFO Atend_info;  // not built yet
 
 // ---- stems and beams ----
 
@@ -31,22 +30,19 @@ ATEND_INFO Atend_info;  // not built yet
 // ---- grammar: families whose services are not built yet ----
 
 // ---- pages ----
-// not built yet
-double grids_atend(double, int, MAINLL *, MAINLL *)
-{
-    debug(16, "grids_atend: chord grids at the end are not placed");
-    return 0.0;
-}
+
 
 // ---- psdoc ----
 short Do_bbox = 0;                          // not built yet
 void prep_bbox() {}                         // not built yet
 void show_bounding_boxes(MAINLL *) {}       // not built yet
 void pr_linenum(const char *, int) {}       // not built yet
-void pr_endings(MAINLL *) {}                // not built yet
-void pr_atend() {}                          // not built yet
 void user_overrides(int, USERFONT *) {}     // not built yet
 void user_symbols(int, USERFONT *) {}       // not built yet
 
-// ---- psnotes ----
-void pr_multirest(GRPSYL *, STAFF *) {}  // not built yet
+// ---- psgroups ----
+#include "core/errors.h"
+void pr_tab_groups(GRPSYL *, MAINLL *) { debug(512, "pr_tab_groups: tablature not drawn yet"); }  // not built yet
+
+// ---- psbars ----
+double pr_tabclef(int, double, int, int) { return 0.0; }  // not built yet

@@ -18,15 +18,6 @@ struct BAR;
 // ---- horizontal layout ----
 
 // ---- vertical layout ----
-// Chord grids printed at the end: the fields page counting reads.
-struct ATEND_INFO {              // not built yet
-    int grids_used = 0;
-    int separate_page = 0;
-    int grids_per_row = 0;
-    int rows_per_leftpage = 0;
-    int rows_per_rightpage = 0;
-};
-extern ATEND_INFO Atend_info;    // not built yet
 
 // ---- stems and beams ----
 struct GRPSYL;
@@ -40,11 +31,6 @@ struct GRPSYL;
 
 
 // ---- pages ----
-// not built yet: lays out the chord grids printed at the end of the piece;
-// the height they take on the last page of music, 0 when they go on pages
-// of their own.
-double grids_atend(double vertavail, int firstpageno, MAINLL *lastpage_feed_p,
-                   MAINLL *gridsfeed_p);
 
 // ---- psdoc ----
 struct MAINLL;
@@ -57,15 +43,19 @@ void prep_bbox();                                        // not built yet
 void show_bounding_boxes(MAINLL *mll_p);                 // not built yet
 // The input file and line of the item about to be drawn, as comments.
 void pr_linenum(const char *fname, int lineno);          // not built yet
-// Ending brackets of the score whose FEED is mll_p.
-void pr_endings(MAINLL *mll_p);                          // not built yet
-// Chord grids printed after the music.
-void pr_atend();                                         // not built yet
 // The Type 3 fonts of user symbols and overridden music characters.
 void user_overrides(int fontoff, USERFONT *ufont_p);     // not built yet
 void user_symbols(int fontoff, USERFONT *ufont_p);       // not built yet
 
-// ---- psnotes ----
-struct STAFF;
-// A multirest and its number.
-void pr_multirest(GRPSYL *gs_p, STAFF *staff_p);  // not built yet
+// ---- psgroups ----
+struct STUFF;
+// Tablature: the groups of one tablature voice in one measure.
+void pr_tab_groups(GRPSYL *gs_p, MAINLL *mll_p);  // not built yet
+
+// ---- psbars ----
+struct MAINLL;
+struct BAR;
+// The vertical "TAB" standing for the clef of a tablature staff at x;
+// returns its width.  The clef drawer keeps the width it measures itself,
+// so this stub draws nothing and returns 0.
+double pr_tabclef(int staffno, double x, int really_print, int size);  // not built yet

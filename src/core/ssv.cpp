@@ -422,6 +422,23 @@ void copy_value(int index, const SSV *f, SSV *t)
 
 }  // namespace
 
+namespace {
+
+// Whether keymap_field has a field for the index: a cheap test first, since
+// nearly every lookup is of some other parameter.
+bool is_keymap_index(int index)
+{
+    switch (index) {
+    case PRINTKEYMAP: case LABELKEYMAP: case ENDINGKEYMAP: case REHEARSALKEYMAP:
+    case DEFAULTKEYMAP: case WITHKEYMAP: case TEXTKEYMAP: case LYRICSKEYMAP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 KEYMAP **keymap_field(SSV *ssv_p, int index)
 {
     switch (index) {
@@ -768,6 +785,40 @@ void asgnssv(const SSV *ssv_p)
     }
 }
 
+namespace {
+
+// The visibility a staff has from its voices' own settings, or NULL when
+// the staff's (or the score's) value stands; kept out of the common lookup.
+[[gnu::noinline]] SSV *visible_path(int staff, const SSV *st_p)
+{
+    Svpath_vis.hidesilent = st_p->used[VISIBLE] == 1 ? st_p->hidesilent
+                                                      : Score.hidesilent;
+    if (Staff_vis[staff] == 0) {
+        Svpath_vis.visible = 0;
+        return &Svpath_vis;
+    }
+    int n = vscheme_voices(svpath(staff, VSCHEME)->vscheme);
+    bool all_hidden = true;
+    for (int v = 1; v <= n; v++) {
+        const SSV *vo_p = &Voice[staff - 1][v - 1];
+        bool own = vo_p->used[VISIBLE] == 1;
+        if (Voice_vis[staff][v] != 0 && own && vo_p->visible == 1) {
+            Svpath_vis.visible = 1;
+            return &Svpath_vis;
+        }
+        if (Voice_vis[staff][v] != 0 && !(own && vo_p->visible == 0)) {
+            all_hidden = false;
+        }
+    }
+    if (all_hidden) {
+        Svpath_vis.visible = 0;
+        return &Svpath_vis;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 SSV *svpath(int staff, int index)
 {
     if (staff < 0 || staff > MAXSTAFFS) {
@@ -783,34 +834,15 @@ SSV *svpath(int staff, int index)
     } else {
         SSV *st_p = &Staff[staff - 1];
         if (index == VISIBLE) {
-            Svpath_vis.hidesilent = st_p->used[VISIBLE] == 1 ? st_p->hidesilent
-                                                              : Score.hidesilent;
-            if (Staff_vis[staff] == 0) {
-                Svpath_vis.visible = 0;
-                return &Svpath_vis;
-            }
-            int n = vscheme_voices(svpath(staff, VSCHEME)->vscheme);
-            bool all_hidden = true;
-            for (int v = 1; v <= n; v++) {
-                const SSV *vo_p = &Voice[staff - 1][v - 1];
-                bool own = vo_p->used[VISIBLE] == 1;
-                if (Voice_vis[staff][v] != 0 && own && vo_p->visible == 1) {
-                    Svpath_vis.visible = 1;
-                    return &Svpath_vis;
-                }
-                if (Voice_vis[staff][v] != 0 && !(own && vo_p->visible == 0)) {
-                    all_hidden = false;
-                }
-            }
-            if (all_hidden) {
-                Svpath_vis.visible = 0;
-                return &Svpath_vis;
+            SSV *vis_p = visible_path(staff, st_p);
+            if (vis_p != nullptr) {
+                return vis_p;
             }
         }
         found_p = st_p->used[index] == 1 ? st_p : &Score;
     }
 
-    if (index != DEFAULTKEYMAP) {
+    if (is_keymap_index(index) && index != DEFAULTKEYMAP) {
         KEYMAP **map_pp = keymap_field(found_p, index);
         if (map_pp != nullptr && *map_pp == nullptr) {
             return svpath(staff, DEFAULTKEYMAP);

@@ -35,20 +35,27 @@ int staffs_in_force()
     return Score.staffs < 0 ? 0 : (Score.staffs > MAXSTAFFS ? MAXSTAFFS : Score.staffs);
 }
 
+// The parameter changes that give a label between the score and the
+// previous one, latest first: gathered in one walk, so that each staff does
+// not walk the score again.
+std::vector<SSV *> label_changes(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
+{
+    std::vector<SSV *> changes;
+    for (MAINLL *m_p = feed_mll_p == nullptr ? nullptr : feed_mll_p->prev; m_p != nullptr && m_p != prev_feed_mll_p;
+         m_p = m_p->prev) {
+        if (m_p->str == S_SSV && m_p->u.ssv_p->used[LABEL] == 1) {
+            changes.push_back(m_p->u.ssv_p);
+        }
+    }
+    return changes;
+}
+
 // The label the score prints for a staff: one given since the previous
 // score, for the staff or for the whole score while the staff has none of
 // its own; else label2 after the first score and label on it.
-char *label4staff(MAINLL *feed_mll_p, int staff, MAINLL *prev_feed_mll_p)
+char *label4staff(const std::vector<SSV *> &changes, int staff, MAINLL *prev_feed_mll_p)
 {
-    for (MAINLL *m_p = feed_mll_p == nullptr ? nullptr : feed_mll_p->prev; m_p != nullptr && m_p != prev_feed_mll_p;
-         m_p = m_p->prev) {
-        if (m_p->str != S_SSV) {
-            continue;
-        }
-        SSV *ssv_p = m_p->u.ssv_p;
-        if (ssv_p->used[LABEL] != 1) {
-            continue;
-        }
+    for (SSV *ssv_p : changes) {
         if ((ssv_p->context == C_STAFF && ssv_p->staffno == staff)
             || (ssv_p->context == C_SCORE && Staff[staff - 1].used[LABEL] == 0)) {
             return ssv_p->label;
@@ -150,6 +157,8 @@ double dflt_label_width(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
     return strwidth(s.c_str());
 }
 
+}  // namespace
+
 double width_of_labels(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
 {
     double least = 0.0;
@@ -169,8 +178,6 @@ double width_of_labels(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
     }
     return -least;
 }
-
-}  // namespace
 
 MAINLL *find_prev_feed_mll_p(MAINLL *mll_p)
 {
@@ -195,13 +202,14 @@ void place_labels(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p)
 
     int staffs = staffs_in_force();
     int wide_labels = 0;
+    const std::vector<SSV *> changes = label_changes(feed_mll_p, prev_feed_mll_p);
     for (int s = 1; s <= staffs; s++) {
         if (svpath(s, VISIBLE)->visible == 0) {
             continue;
         }
         LABELLIST &entry = Labellist[Numvis];
         entry.staffno = (short)s;
-        char *label = label4staff(feed_mll_p, s, prev_feed_mll_p);
+        char *label = label4staff(changes, s, prev_feed_mll_p);
         if (label != nullptr) {
             LABELINFO *info_p = new_label(label, 1);
             if (info_p->width > 0.0) {

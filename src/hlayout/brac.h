@@ -39,6 +39,9 @@ double pwidth_left_of_score(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p);
 // The FEED of the music score before mll_p (a FEED followed by a CLEFSIG),
 // or NULL at the head of the list.
 MAINLL *find_prev_feed_mll_p(MAINLL *mll_p);
+// Room the labels placed last take left of the staffs (0 when there are
+// none; the first score's customary indent when no staff has a label).
+double width_of_labels(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p);
 // Fills Labellist and Numvis for the score and sets each range's visible
 // staffs for it.
 void place_labels(MAINLL *feed_mll_p, MAINLL *prev_feed_mll_p);

@@ -94,7 +94,8 @@ void outcoord(double inches)
 
 void outint(int n)
 {
-    ps_printf("%d ", n);
+    ps_decimal(n);
+    ps_write(" ", 1);
 }
 
 void outop(int code)

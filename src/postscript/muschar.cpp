@@ -17,7 +17,12 @@ void outp_muschar(double x, double y, int code, int size, int font, double horzs
     outcoord(y);
     double scale = size == 12 ? Staffscale : size * Staffscale / 12.0;
     ps_number("%f", scale);
-    ps_printf("%s%s\n", font > FONT_MUSIC1 ? "UDS_" : "", get_charname(code, font));
+    if (font > FONT_MUSIC1) {
+        ps_write("UDS_", 4);
+    }
+    const char *name = get_charname(code, font);
+    ps_puts(name != nullptr ? name : "");
+    ps_write("\n", 1);
     unscrunch(horzscale);
 }
 

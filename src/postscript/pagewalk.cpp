@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/atend.h"
 #include "core/defines.h"
 #include "core/dump.h"
 #include "core/errors.h"
@@ -21,7 +22,9 @@
 #include "postscript/lines.h"
 #include "postscript/pagestate.h"
 #include "postscript/prbar.h"
+#include "postscript/pratend.h"
 #include "postscript/prclefsig.h"
+#include "postscript/prendped.h"
 #include "postscript/prfeed.h"
 #include "postscript/prstaff.h"
 #include "postscript/prstring.h"
@@ -101,7 +104,9 @@ void pr_staff_record(MAINLL *mll_p)
 {
     STAFF *staff_p = mll_p->u.staff_p;
     if (Printflag == YES) {
-        ps_printf("%% staff %d\n", staff_p->staffno);
+        ps_puts("% staff ");
+        ps_decimal(staff_p->staffno);
+        ps_write("\n", 1);
     }
     outop(PSOP_SAVE);
     set_staffscale(staff_p->staffno);
@@ -123,7 +128,9 @@ void print_music()
 
     for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
         if (Printflag == YES) {
-            ps_printf("%%  %s\n", stype_name(mll_p->str));
+            ps_puts("%  ");
+            ps_puts(stype_name(mll_p->str));
+            ps_write("\n", 1);
         }
         if (mll_p->str != S_STAFF && mll_p->inputlineno > 0) {
             pr_linenum(mll_p->inputfile, mll_p->inputlineno);

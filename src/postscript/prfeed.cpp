@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/atend.h"
 #include "core/defines.h"
 #include "core/errors.h"
 #include "core/mainll.h"

@@ -18,6 +18,7 @@
 #include "postscript/lines.h"
 #include "postscript/muschar.h"
 #include "postscript/pagestate.h"
+#include "postscript/prmisc.h"
 #include "postscript/prstring.h"
 #include "text/charnames.h"
 #include "text/fonts.h"

@@ -18,12 +18,18 @@ extern int Printflag;
 // Writes len bytes of text while Printflag is YES.
 void ps_write(const char *text, std::size_t len);
 void ps_puts(const char *text);
+// Writes n in decimal, as "%ld" does, with nothing after it.
+void ps_decimal(long n);
 void ps_printf(const char *fmt, ...) QEV_PRINTF(1, 2);
 // Writes the number with the printf format fmt (one floating conversion)
 // and a blank.  A number the interpreter cannot read (infinite, not a
 // number, or too large for its reals) is a counted error and written as 0,
 // so the document stays readable.
 void ps_number(const char *fmt, double value);
+// Formats the value as snprintf(buf, size, fmt, value) does, with a fast
+// exact path for the plain fixed-point formats; returns the length, or size
+// when it does not fit.
+std::size_t ps_format_number(char *buf, std::size_t size, const char *fmt, double value);
 // The value itself when the interpreter can read it, else 0 after the same
 // counted error; for numbers written inside a larger format.
 double ps_finite(double value);

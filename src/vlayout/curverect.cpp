@@ -19,6 +19,7 @@
 #include "vlayout/bendcurve.h"
 #include "vlayout/curvepts.h"
 #include "vlayout/relvert.h"
+#include "vlayout/scoreindex.h"
 
 namespace {
 
@@ -82,11 +83,8 @@ void docurve(MAINLL *feed_p, int s, int place, int do_which)
     debug(32, "docurve file=%s line=%d s=%d place=%d do_which=%d", file_of(feed_p),
           feed_p != nullptr ? feed_p->inputlineno : 0, s, place, do_which);
     double h = halfstaffhi(s);
-    for (MAINLL *m_p = feed_p != nullptr ? feed_p->next : nullptr;
-         m_p != nullptr && m_p->str != S_FEED; m_p = m_p->next) {
-        if (m_p->str != S_STAFF || m_p->u.staff_p->staffno != s) {
-            continue;
-        }
+    for (const StaffEntry &entry : staff_entries(score_index(feed_p), s)) {
+        MAINLL *m_p = entry.mll_p;
         for (STUFF *st_p = m_p->u.staff_p->stuff_p; st_p != nullptr; st_p = st_p->next) {
             if (!wanted(st_p->stuff_type, do_which)) {
                 continue;
@@ -164,11 +162,8 @@ void dotuplet(MAINLL *feed_p, int s, int place)
     if (is_tab_staff(s)) {
         return;
     }
-    for (MAINLL *m_p = feed_p != nullptr ? feed_p->next : nullptr;
-         m_p != nullptr && m_p->str != S_FEED; m_p = m_p->next) {
-        if (m_p->str != S_STAFF || m_p->u.staff_p->staffno != s) {
-            continue;
-        }
+    for (const StaffEntry &entry : staff_entries(score_index(feed_p), s)) {
+        MAINLL *m_p = entry.mll_p;
         STAFF *staff_p = m_p->u.staff_p;
         for (GRPSYL *list_p : staff_p->groups_p) {
             for (GRPSYL *g_p = list_p; g_p != nullptr; g_p = g_p->next) {

@@ -22,6 +22,7 @@
 #include "text/istring.h"
 #include "text/measure.h"
 #include "vlayout/extender.h"
+#include "vlayout/scoreindex.h"
 #include "vlayout/stackstuff.h"
 
 namespace {
@@ -54,10 +55,8 @@ double page_width()
 // Every S_STAFF entry of staff s in the score, in order.
 void for_staffs(MAINLL *feed_p, int s, const std::function<void(MAINLL *)> &visit)
 {
-    for (MAINLL *m_p = feed_p->next; m_p != nullptr && m_p->str != S_FEED; m_p = m_p->next) {
-        if (m_p->str == S_STAFF && m_p->u.staff_p->staffno == s) {
-            visit(m_p);
-        }
+    for (const StaffEntry &entry : staff_entries(score_index(feed_p), s)) {
+        visit(entry.mll_p);
     }
 }
 

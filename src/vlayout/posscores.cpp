@@ -24,6 +24,7 @@
 #include "hlayout/ssvsnap.h"
 #include "music/bar.h"
 #include "vlayout/absvert.h"
+#include "vlayout/gridsatend.h"
 
 namespace {
 

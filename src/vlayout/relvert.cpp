@@ -24,6 +24,7 @@
 #include "vlayout/curverect.h"
 #include "text/fonts.h"
 #include "vlayout/lyrmarks.h"
+#include "vlayout/scoreindex.h"
 #include "vlayout/stackstuff.h"
 
 namespace {
@@ -36,71 +37,6 @@ constexpr int MAXLINERECTS = 1000;
 
 // Ends closer than this (inches) are one x: no slope is taken between them.
 constexpr double MINLINEDX = 1e-6;
-
-// The main-list entries of one score that the placement of a staff needs,
-// gathered in one walk so that each staff of the score does not walk the
-// whole score again.
-struct StaffEntry {
-    MAINLL *mll_p;
-    std::size_t ssvs_before;  // parameter changes of the score before it
-};
-
-struct ScoreIndex {
-    MAINLL *feed_p = nullptr;
-    MAINLL *end_p = nullptr;            // the next FEED, or NULL
-    bool has_bar = false;
-    std::vector<MAINLL *> ssvs;         // the score's S_SSV entries in order
-    std::vector<StaffEntry> staffs[MAXSTAFFS + 1];   // by staff number
-};
-
-ScoreIndex Index;
-// While the pass runs, the index of the score at hand is kept for all its
-// staffs; calls from elsewhere get a fresh one each time.
-bool In_pass = false;
-
-const ScoreIndex &score_index(MAINLL *feed_p)
-{
-    if (In_pass && Index.feed_p == feed_p && feed_p != nullptr) {
-        return Index;
-    }
-    Index.feed_p = feed_p;
-    Index.end_p = nullptr;
-    Index.has_bar = false;
-    Index.ssvs.clear();
-    for (auto &list : Index.staffs) {
-        list.clear();
-    }
-    if (feed_p == nullptr) {
-        return Index;
-    }
-    MAINLL *m_p = feed_p->next;
-    for (; m_p != nullptr && m_p->str != S_FEED; m_p = m_p->next) {
-        switch (m_p->str) {
-        case S_SSV: Index.ssvs.push_back(m_p); break;
-        case S_BAR: Index.has_bar = true; break;
-        case S_STAFF: {
-            int s = m_p->u.staff_p->staffno;
-            if (s < 1 || s > MAXSTAFFS) {
-                l_pfatal(m_p->inputfile, m_p->inputlineno, "staff number %d out of range", s);
-            }
-            Index.staffs[s].push_back(StaffEntry{m_p, Index.ssvs.size()});
-            break;
-        }
-        default: break;
-        }
-    }
-    Index.end_p = m_p;
-    return Index;
-}
-
-// The STAFF entries of staff s in the score.
-const std::vector<StaffEntry> &staff_entries(const ScoreIndex &index, int s)
-{
-    if (s < 1 || s > MAXSTAFFS) {
-        pfatal("staff number %d out of range", s);
-    }
-    return index.staffs[s];
-}
 
 const char *file_of(const MAINLL *mll_p)
 {
@@ -257,7 +193,7 @@ void relvert()
         }
     }
     init_rectab();
-    In_pass = true;
+    hold_score_index(true);
     while (mll_p != nullptr) {
         const ScoreIndex &index = score_index(mll_p);
         if (index.has_bar) {
@@ -273,8 +209,7 @@ void relvert()
         }
         mll_p = index.end_p;
     }
-    In_pass = false;
-    score_index(nullptr);
+    hold_score_index(false);
     free_rectab();
 }
 

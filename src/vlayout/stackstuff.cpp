@@ -18,6 +18,7 @@
 #include "core/stuff.h"
 #include "postscript/layoutqry.h"
 #include "text/measure.h"
+#include "vlayout/scoreindex.h"
 
 namespace {
 
@@ -62,20 +63,21 @@ RECTAB &entry(int i)
 template <typename Visit>
 void walk_score_stuff(MAINLL *feed_p, int s, bool replay, Visit visit)
 {
-    for (MAINLL *m_p = feed_p->next; m_p != nullptr && m_p->str != S_FEED; m_p = m_p->next) {
-        if (m_p->str == S_SSV) {
-            if (replay) {
-                asgnssv(m_p->u.ssv_p);
-            }
-        } else if (m_p->str == S_STAFF && m_p->u.staff_p->staffno == s) {
-            for (STUFF *st_p = m_p->u.staff_p->stuff_p; st_p != nullptr; st_p = st_p->next) {
-                visit(st_p);
-            }
+    const ScoreIndex &index = score_index(feed_p);
+    std::size_t applied = 0;
+    for (const StaffEntry &entry : staff_entries(index, s)) {
+        for (; replay && applied < entry.ssvs_before; applied++) {
+            asgnssv(index.ssvs[applied]->u.ssv_p);
         }
+        for (STUFF *st_p = entry.mll_p->u.staff_p->stuff_p; st_p != nullptr; st_p = st_p->next) {
+            visit(st_p);
+        }
+    }
+    for (; replay && applied < index.ssvs.size(); applied++) {
+        asgnssv(index.ssvs[applied]->u.ssv_p);
     }
 }
 
-// Orders items by x, keeping the main-list order of equal x.
 void sort_by_x(std::vector<STUFF *> &items)
 {
     std::stable_sort(items.begin(), items.end(), [](const STUFF *a, const STUFF *b) {

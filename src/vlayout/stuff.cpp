@@ -11,6 +11,7 @@
 #include "core/groups.h"
 #include "core/mainll.h"
 #include "core/margins.h"
+#include "core/atend.h"
 #include "core/pending.h"
 #include "core/sizes.h"
 #include "core/spacetest.h"

@@ -14,6 +14,7 @@
 #include "core/mainll.h"
 #include "core/options.h"
 #include "core/pagesel.h"
+#include "core/atend.h"
 #include "core/pending.h"
 #include "core/place.h"
 #include "core/ssv.h"
@@ -295,7 +296,8 @@ TEST_F(Selection, PruneClipsToExistingPages)
 
 TEST_F(Selection, GridPagesAlternateSides)
 {
-    FeedList list(2);
+    // Two pages of music and the page feed that begins the grids.
+    FeedList list(3);
     ATEND_INFO saved = Atend_info;
     int saved_side = Firstpageside;
     Atend_info.separate_page = 1;

@@ -613,6 +613,48 @@ TEST(PsOut, DscTextHasNoControlCharacters)
     EXPECT_EQ(dsc_text(nullptr), "");
 }
 
+TEST(PsOut, NumbersAreWrittenAsPrintfWritesThem)
+{
+    // Exact ties round to even on the binary value (0.125 is exact, 0.015
+    // is not), negative zero keeps its sign, widths pad on the left, and
+    // formats with flags or a zero pad are left to the C library.
+    struct Case {
+        const char *fmt;
+        double value;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        {"%.2f", 0.125, "0.12"},         {"%.2f", 0.375, "0.38"},
+        {"%.2f", 0.015, "0.01"},         {"%.2f", 2.675, "2.67"},
+        {"%.2f", -0.001, "-0.00"},       {"%.2f", -0.0, "-0.00"},
+        {"%.2f", 612.0, "612.00"},       {"%.2f", -36.004999, "-36.00"},
+        {"%.0f", 2.5, "2"},              {"%.0f", 3.5, "4"},
+        {"%.1f", -45.0, "-45.0"},        {"%f", 1.0 / 3.0, "0.333333"},
+        {"%0.6f", 0.7, "0.700000"},      {"%4.2f", 1.5, "1.50"},
+        {"%4.2f", 0.5, "0.50"},          {"%6.2f", -0.5, " -0.50"},
+        {"%.2f", 1e-300, "0.00"},        {"%.2f", 4503599627370497.0, "4503599627370497.00"},
+        {"%.2f", 1e16, "10000000000000000.00"}, {"%05.1f", 2.25, "002.2"},
+        {"%+.2f", 2.0, "+2.00"},         {"%g", 0.5, "0.5"},
+    };
+    for (const Case &c : cases) {
+        char buf[64];
+        std::size_t n = ps_format_number(buf, sizeof(buf), c.fmt, c.value);
+        EXPECT_EQ(std::string(buf, n), c.text) << c.fmt << " " << c.value;
+    }
+    // And across many values, each the same as the library's.
+    const char *fmts[] = {"%.2f", "%f", "%4.2f", "%.1f"};
+    for (int i = -200000; i <= 200000; i += 7) {
+        for (const char *fmt : fmts) {
+            double v = i / 64.0 + i * 1e-7;
+            char ours[64];
+            char lib[64];
+            std::size_t n = ps_format_number(ours, sizeof(ours), fmt, v);
+            std::snprintf(lib, sizeof(lib), fmt, v);
+            ASSERT_EQ(std::string(ours, n), lib) << fmt << " " << v;
+        }
+    }
+}
+
 TEST(PsOut, FailedWriteIsRemembered)
 {
     // Standard output on a full device: the failure shows once flushed.
