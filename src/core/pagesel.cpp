@@ -260,6 +260,12 @@ void prune_page_range(int firstpage)
             side = 3 - side;
         }
     }
+    // The page being printed is numbered in 16 bits: a page beyond the
+    // largest number would be printed as a negative one.
+    if (Last_pagenum > SHRT_MAX) {
+        ufatal("too many pages: the last page would be number %d, beyond the largest page number, %d",
+               Last_pagenum, SHRT_MAX);
+    }
 
     if (Pglist_type != PG_LIST) {
         return;

@@ -143,6 +143,17 @@ PRINTDATA *proc_printcmd(int justify, INPCOORD *loc_p, char *string, int font, i
     return pd_p;
 }
 
+// True when the text of a converted string holds a \m( keymap mark.
+bool holds_keymap_mark(const char *s)
+{
+    for (const char *p = s; *p != '\0'; p = str_next_item(p)) {
+        if (static_cast<unsigned char>(*p) == STR_KEYMAP) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A paragraph piece: converted, mapped and printed; its ending font and
 // size are passed on to the next piece.
 void paragraph_piece(const std::string &text, int justify, int *font_p, int *size_p)
@@ -155,9 +166,16 @@ void paragraph_piece(const std::string &text, int justify, int *font_p, int *siz
         l_no_mem(__FILE__, __LINE__);
     }
     std::memcpy(copy, piece, len);
+    // The next piece goes on in the font and size this one ends in.  A walk
+    // of the string cannot step over a \m( keymap mark, so a piece holding
+    // one is read in its mapped form, where the marks are gone.
+    bool marked = holds_keymap_mark(piece + 2);
     copy = map_print_str(copy);
+    int end_font, end_size;
+    end_fontsize(marked ? copy : piece, &end_font, &end_size);
     proc_printcmd(justify, nullptr, copy, *font_p, *size_p, 1, 0, 0.0);
-    end_fontsize(piece, font_p, size_p);
+    *font_p = end_font;
+    *size_p = end_size;
 }
 
 }  // namespace
