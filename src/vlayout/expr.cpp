@@ -183,7 +183,8 @@ void set_page_win(const FEED *feed_p)
             Score.pagewidth / Score.scale - eff_rightmargin(nullptr), eff_leftmargin(nullptr));
 }
 
-void eval_all_exprs()
+void for_each_coord(void (*fn)(INPCOORD *coord_p, const char *file, int line),
+                    bool curves_backwards)
 {
     initstructs();
     // The first page's first feed carries no page feed, yet its music area
@@ -203,22 +204,29 @@ void eval_all_exprs()
             }
             break;
         case S_LINE:
-            eval_coord(&mll_p->u.line_p->start, file, line);
-            eval_coord(&mll_p->u.line_p->end, file, line);
+            fn(&mll_p->u.line_p->start, file, line);
+            fn(&mll_p->u.line_p->end, file, line);
             break;
-        case S_CURVE:
-            for (int i = 0; i < mll_p->u.curve_p->ncoord; i++) {
-                eval_coord(&mll_p->u.curve_p->coordlist[i], file, line);
+        case S_CURVE: {
+            int n = mll_p->u.curve_p->ncoord;
+            for (int k = 0; k < n; k++) {
+                fn(&mll_p->u.curve_p->coordlist[curves_backwards ? n - 1 - k : k], file, line);
             }
             break;
+        }
         case S_PRHEAD:
             for (PRINTDATA *pd_p = mll_p->u.prhead_p->printdata_p; pd_p != nullptr;
                  pd_p = pd_p->next) {
-                eval_coord(&pd_p->location, file, line);
+                fn(&pd_p->location, file, line);
             }
             break;
         default:
             break;
         }
     }
+}
+
+void eval_all_exprs()
+{
+    for_each_coord(eval_coord, false);
 }

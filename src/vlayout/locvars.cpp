@@ -254,42 +254,9 @@ TAGREF *find_tag_ref(EXPR *expr_p, const float *coordlist_p)
 
 void move2pseudo()
 {
-    initstructs();
     // A coordinate worked out again here sees "_win" as the first walk
     // did: the music area of its own page.
-    bool first_feed = true;
-    for (MAINLL *mll_p = Mainllhc_p; mll_p != nullptr; mll_p = mll_p->next) {
-        const char *file = mll_p->inputfile;
-        int line = mll_p->inputlineno;
-        switch (mll_p->str) {
-        case S_SSV:
-            asgnssv(mll_p->u.ssv_p);
-            break;
-        case S_FEED:
-            if (mll_p->u.feed_p->pagefeed == YES || first_feed) {
-                first_feed = false;
-                set_page_win(mll_p->u.feed_p);
-            }
-            break;
-        case S_LINE:
-            do_pseudo(&mll_p->u.line_p->start, file, line);
-            do_pseudo(&mll_p->u.line_p->end, file, line);
-            break;
-        case S_CURVE:
-            for (int i = mll_p->u.curve_p->ncoord - 1; i >= 0; i--) {
-                do_pseudo(&mll_p->u.curve_p->coordlist[i], file, line);
-            }
-            break;
-        case S_PRHEAD:
-            for (PRINTDATA *pd_p = mll_p->u.prhead_p->printdata_p; pd_p != nullptr;
-                 pd_p = pd_p->next) {
-                do_pseudo(&pd_p->location, file, line);
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    for_each_coord(do_pseudo, true);
 }
 
 void split_lines_and_curves()
