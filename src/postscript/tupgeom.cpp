@@ -54,7 +54,7 @@ int tupdir(GRPSYL *gs_p, STAFF *staff_p)
     if (vscheme == V_2OPSTEM) {
         if (first_p->tupside != PL_UNKNOWN) {
             l_warning(first_p->inputfile, first_p->inputlineno,
-                      "tuplet side specification not valid when vscheme=2o");
+                      "tuplet side (above or below) is not valid when vscheme=2o");
             // Cleared on every group, so the warning comes once.
             for (GRPSYL *g_p = first_p; g_p != nullptr; g_p = g_p->next) {
                 g_p->tupside = PL_UNKNOWN;
@@ -87,7 +87,7 @@ int tupdir(GRPSYL *gs_p, STAFF *staff_p)
     }
     if (last_p->tupside != PL_UNKNOWN) {
         l_warning(last_p->inputfile, last_p->inputlineno,
-                  "tuplet side specification not valid when there are two voices");
+                  "tuplet side (above or below) is not valid when there are two voices");
         for (GRPSYL *g_p = first_p; g_p != nullptr; g_p = g_p->next) {
             g_p->tupside = PL_UNKNOWN;
             if (g_p == last_p) {

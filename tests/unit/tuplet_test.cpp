@@ -133,7 +133,7 @@ TEST_F(Tuplet, SideOfTwoVoices)
     EXPECT_EQ(tupdir(v1[1], &staff), PL_ABOVE);
     EXPECT_EQ(tupdir(v1[0], &staff), PL_ABOVE);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("tuplet side specification not valid when vscheme=2o"), std::string::npos);
+    EXPECT_NE(err.find("tuplet side (above or below) is not valid when vscheme=2o"), std::string::npos);
     EXPECT_EQ(err.find("vscheme=2o"), err.rfind("vscheme=2o")) << "warned once";
 
     Score.vscheme = V_2FREESTEM;
@@ -150,7 +150,7 @@ TEST_F(Tuplet, SideOfTwoVoices)
     testing::internal::CaptureStderr();
     EXPECT_EQ(tupdir(w1[0], &staff), PL_ABOVE);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("tuplet side specification not valid when there are two voices"),
+    EXPECT_NE(err.find("tuplet side (above or below) is not valid when there are two voices"),
               std::string::npos);
 }
 
